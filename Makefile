@@ -1,0 +1,45 @@
+# Top-level entry points. `make run` and `make test` do all the set-up on a fresh Debian machine.
+PRESET ?= release
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test test-release test-asan bench format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+# Plays the game: a window when a display is there, otherwise the autoplay bot headless.
+run: build
+	@bash scripts/run.sh $(BUILD_DIR)/app/pellow
+
+# Unit, render and integration tests in the release build, then again under ASan + UBSan.
+test: deps
+	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory test-asan
+
+test-release:
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@ctest --preset release
+
+test-asan:
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*Bench; do echo "== $$b"; $$b; done
+
+format:
+	@find app core engine game rendering tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build out
