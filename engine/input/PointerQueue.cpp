@@ -1,0 +1,38 @@
+#include "engine/input/PointerQueue.h"
+
+namespace Engine {
+namespace {
+struct QueueState {
+    std::vector<PointerEvent> Events;
+    std::vector<PointerEvent> Dispatching;
+    PointerQueue::Handler Handler;
+    QueueState() {
+        Events.reserve(64);
+        Dispatching.reserve(64);
+    }
+};
+QueueState& State() {
+    static QueueState state;
+    return state;
+}
+}  // namespace
+
+void PointerQueue::Push(const PointerEvent& event) { State().Events.push_back(event); }
+
+void PointerQueue::SetHandler(Handler handler) { State().Handler = std::move(handler); }
+
+void PointerQueue::Dispatch() {
+    auto& state = State();
+    // Handlers may push follow-up events; those wait for the next dispatch.
+    state.Dispatching.swap(state.Events);
+    state.Events.clear();
+    if (state.Handler)
+        for (const auto& event : state.Dispatching) state.Handler(event);
+    state.Dispatching.clear();
+}
+
+void PointerQueue::Clear() { State().Events.clear(); }
+
+int PointerQueue::Pending() { return static_cast<int>(State().Events.size()); }
+
+}  // namespace Engine
