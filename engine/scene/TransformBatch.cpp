@@ -1,0 +1,88 @@
+#include "engine/scene/TransformBatch.h"
+
+#include <algorithm>
+
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+namespace {
+std::vector<JobHandle>& InFlight() {
+    static std::vector<JobHandle> handles;
+    return handles;
+}
+}  // namespace
+
+TransformBatch::TransformBatch(int capacity, int desiredJobCount) : _storage(new Storage) {
+    _storage->Items.reserve(static_cast<size_t>(std::max(capacity, 0)));
+    _storage->DesiredJobCount = desiredJobCount;
+}
+
+void TransformBatch::Add(Transform* transform) {
+    assert(_storage && "TransformBatch.Add on a batch that was not created");
+    if (!_storage) return;
+    _storage->Items.emplace_back(transform);
+}
+
+void TransformBatch::RemoveAtSwapBack(int index) {
+    assert(_storage && index >= 0 && index < Length() && "TransformBatch.RemoveAtSwapBack out of range");
+    if (!_storage || index < 0 || index >= Length()) return;
+    auto& items = _storage->Items;
+    items[static_cast<size_t>(index)] = items.back();
+    items.pop_back();
+}
+
+void TransformBatch::Clear() {
+    if (_storage) _storage->Items.clear();
+}
+
+Transform* TransformBatch::operator[](int index) const {
+    assert(_storage && index >= 0 && index < Length() && "TransformBatch index out of range");
+    if (!_storage || index < 0 || index >= Length()) return nullptr;
+    return _storage->Items[static_cast<size_t>(index)].Get();
+}
+
+void TransformBatch::Set(int index, Transform* transform) {
+    assert(_storage && index >= 0 && index < Length() && "TransformBatch index out of range");
+    if (!_storage || index < 0 || index >= Length()) return;
+    _storage->Items[static_cast<size_t>(index)] = Ref<Transform>(transform);
+}
+
+void TransformBatch::Dispose() {
+    delete _storage;
+    _storage = nullptr;
+}
+
+int TransformBatch::Prepare(std::vector<Transform*>& resolved) const {
+    resolved.reserve(_storage->Items.size());
+    for (const Ref<Transform>& item : _storage->Items) {
+        Transform* t = item.Get();
+        resolved.push_back(t);
+        if (t && t->Parent()) t->Parent()->LocalToWorldMatrix();
+    }
+    int jobs = _storage->DesiredJobCount;
+    if (jobs <= 0) jobs = std::max(1, JobScheduler::WorkerCount());
+    const int length = static_cast<int>(resolved.size());
+    return std::max(1, (length + jobs - 1) / jobs);
+}
+
+void TransformBatch::TrackInFlight(JobHandle handle) {
+    static const bool fenceSet = [] {
+        Scene::SetTransformJobFence(&Jobs::CompleteTransformJobs);
+        return true;
+    }();
+    (void)fenceSet;
+    auto& handles = InFlight();
+    handles.erase(std::remove_if(handles.begin(), handles.end(), [](JobHandle h) { return h.IsCompleted(); }),
+                  handles.end());
+    handles.push_back(handle);
+}
+
+void Jobs::CompleteTransformJobs() {
+    auto& handles = InFlight();
+    for (JobHandle h : handles)
+        h.Complete();
+    handles.clear();
+}
+
+}  // namespace Engine
