@@ -13,6 +13,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl1 libgles2 xvfb xauth
   # shader validation
   glslang-tools
+  # audio fixture and music generators (oggenc)
+  vorbis-tools python3
 )
 
 missing=()

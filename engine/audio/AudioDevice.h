@@ -1,0 +1,34 @@
+// The process-wide sound output: one OpenAL device and context, opened once by the host.
+//
+// What it does: `Open()` picks the default output (or a named one). Without a sound card, or in a
+// build without OpenAL, it logs one warning and the game plays silent: every clip, player and
+// listener call then does nothing and reports nothing. It does not stream, mix or resample itself;
+// OpenAL does that.
+//
+// Usage:
+//   Engine::AudioDevice::Open();          // host start-up; returns false when silent
+//   ...                                   // AudioClip / AudioPlayer / AudioListener calls
+//   Engine::AudioDevice::Shutdown();      // host exit (also run by the test reset between cases)
+//
+// Main thread only. AL objects made before a `Shutdown` are dead afterwards; clips and players
+// notice through `Generation()` and make fresh ones after the next `Open`.
+#pragma once
+
+#include <cstdint>
+
+namespace Engine {
+
+class AudioDevice {
+public:
+    // Opens the output once; later calls return the state of the first one without logging again.
+    // `deviceName` null means the system's default output.
+    static bool Open(const char* deviceName = nullptr);
+    // Stops every player, releases the context and device; `Open` may be called again afterwards.
+    static void Shutdown();
+    // True while a device and its context are current, i.e. sound is actually produced.
+    static bool Active();
+    // Increases with every successful `Open`, so AL names from an earlier device can be told apart.
+    static std::uint32_t Generation();
+};
+
+}  // namespace Engine

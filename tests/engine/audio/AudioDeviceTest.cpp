@@ -1,0 +1,71 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "tests/engine/audio/AudioTestSupport.h"
+
+using Engine::AudioDevice;
+
+TEST(AudioDevice, WithoutADeviceEverythingIsSilentAndSaidOnce) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    Engine::LogCapture capture;
+    EXPECT_FALSE(AudioDevice::Open("no such output"));
+    EXPECT_FALSE(AudioDevice::Open());  // the first answer stands until Shutdown
+    EXPECT_FALSE(AudioDevice::Active());
+
+    auto clip = AudioTest::Tone(0.2f);
+    EXPECT_EQ(clip->Buffer(), 0u);
+    Engine::AudioPlayer player;
+    player.SetClip(clip);
+    player.SetLoop(true);
+    player.SetVolume(0.5f);
+    player.Play();
+    player.PlayOneShot(clip);
+    player.Pause();
+    Engine::AudioListener::SetPause(true);
+    Engine::AudioListener::SetPause(false);
+    player.UnPause();
+    EXPECT_FALSE(player.IsPlaying());
+    player.Stop();
+    // Settings are still kept, so they apply if a device appears later.
+    EXPECT_TRUE(player.Loop());
+    EXPECT_EQ(player.Volume(), 0.5f);
+
+    EXPECT_EQ(capture.Count("plays silent"), 1);
+    EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+// A second device may hand out the same AL names as the first: players and clips must not reuse or
+// delete names from the device that is gone.
+TEST(AudioDevice, PlayersAndClipsSurviveARestart) {
+    ASSERT_TRUE(AudioTest::OpenNullDevice());
+    const auto firstGeneration = AudioDevice::Generation();
+    auto clip = AudioTest::Tone(2.f);
+    Engine::AudioPlayer music;
+    music.SetClip(clip);
+    music.SetLoop(true);
+    music.Play();
+    Engine::AudioPlayer effects;
+    effects.PlayOneShot(clip);
+    ASSERT_TRUE(music.IsPlaying());
+
+    AudioDevice::Shutdown();
+    EXPECT_FALSE(music.IsPlaying());
+    ASSERT_TRUE(AudioTest::OpenNullDevice());
+    EXPECT_GT(AudioDevice::Generation(), firstGeneration);
+    EXPECT_FALSE(music.IsPlaying());
+
+    Engine::AudioPlayer other;  // takes fresh names, likely equal to the old ones
+    other.PlayOneShot(clip);
+    music.Play();
+    effects.PlayOneShot(clip);
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_EQ(other.PlayingVoiceCount(), 1);
+    EXPECT_EQ(effects.PlayingVoiceCount(), 1);
+    other.Stop();  // must not reach a source that `music` or `effects` still thinks is its own
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_EQ(effects.PlayingVoiceCount(), 1);
+}
