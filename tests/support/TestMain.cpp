@@ -2,6 +2,8 @@
 // before each test so cases cannot leak events or pooled objects into each other.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include "engine/base/StaticResets.h"
 #include "engine/base/Time.h"
 
@@ -14,7 +16,19 @@ class ResetStatics : public ::testing::EmptyTestEventListener {
 };
 }  // namespace
 
+// Mesa unloads its software rasteriser when the last GL context goes away, and LeakSanitizer then
+// sees the driver's still-referenced allocations as leaks from an unknown module. Keeping the driver
+// loaded for the whole run leaves those allocations reachable, as they really are.
+void PinGlDriver() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
+                             "/usr/lib/dri/swrast_dri.so"})
+        dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 int main(int argc, char** argv) {
+    PinGlDriver();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetStatics);
     return RUN_ALL_TESTS();

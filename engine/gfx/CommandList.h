@@ -1,0 +1,204 @@
+// A recorded list of render commands. A pipeline fills one, hands it to RenderContext::
+// ExecuteCommandList (which copies it into the frame's queue) and clears it; nothing runs on the
+// device until RenderContext::Submit. Commands are plain values, so tests can read them back.
+//
+// Usage:
+//   CommandList cmd("Post FX");
+//   cmd.GetTemporaryRT(BloomId, {.Width = w / 2, .Height = h / 2, .Format = TextureFormat::RGBA16F});
+//   cmd.SetGlobalTexture(SourceId, RenderTargetIdentifier::CameraTarget());
+//   cmd.SetRenderTarget(BloomId, LoadAction::DontCare, StoreAction::Store);
+//   cmd.DrawProcedural(glm::mat4(1.f), material, pass, MeshTopology::Triangles, 3);
+//   context.ExecuteCommandList(cmd); cmd.Clear();
+//
+// A material passed to DrawProcedural is referenced, not copied: it must live until Submit.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/gfx/GfxTypes.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/gfx/RenderTargetIdentifier.h"
+
+namespace Engine::Gfx {
+
+class Material;
+
+namespace Cmd {
+struct BeginSample {
+    std::string Name;
+};
+struct EndSample {
+    std::string Name;
+};
+struct SetGlobalFloat {
+    int Id;
+    float Value;
+};
+struct SetGlobalVector {
+    int Id;
+    glm::vec4 Value;
+};
+struct SetGlobalMatrix {
+    int Id;
+    glm::mat4 Value;
+};
+struct SetGlobalFloatArray {
+    int Id;
+    std::vector<float> Values;
+};
+struct SetGlobalVectorArray {
+    int Id;
+    std::vector<glm::vec4> Values;
+};
+struct SetGlobalMatrixArray {
+    int Id;
+    std::vector<glm::mat4> Values;
+};
+struct SetGlobalTexture {
+    int Id;
+    RenderTargetIdentifier Texture;
+};
+struct SetKeyword {
+    int KeywordId;
+    bool Enabled;
+};
+struct GetTemporaryRT {
+    int NameId;
+    RenderTargetDesc Desc;
+};
+struct ReleaseTemporaryRT {
+    int NameId;
+};
+struct SetRenderTarget {
+    RenderTargetIdentifier Color;
+    LoadAction ColorLoad;
+    StoreAction ColorStore;
+    RenderTargetIdentifier Depth;
+    LoadAction DepthLoad;
+    StoreAction DepthStore;
+};
+struct ClearRenderTarget {
+    bool Depth;
+    bool Color;
+    glm::vec4 ColorValue;
+    float DepthValue;
+};
+struct SetViewport {
+    PixelRect Rect;
+};
+struct CopyTexture {
+    RenderTargetIdentifier Source;
+    RenderTargetIdentifier Destination;
+};
+struct DrawProcedural {
+    glm::mat4 Matrix;
+    const Material* Mat;
+    int Pass;
+    MeshTopology Topology;
+    int VertexCount;
+};
+struct SetViewProjectionMatrices {
+    glm::mat4 View;
+    glm::mat4 Projection;
+};
+struct SetGlobalDepthBias {
+    float Bias;
+    float SlopeBias;
+};
+}  // namespace Cmd
+
+using Command = std::variant<Cmd::BeginSample, Cmd::EndSample, Cmd::SetGlobalFloat, Cmd::SetGlobalVector,
+                             Cmd::SetGlobalMatrix, Cmd::SetGlobalFloatArray, Cmd::SetGlobalVectorArray,
+                             Cmd::SetGlobalMatrixArray, Cmd::SetGlobalTexture, Cmd::SetKeyword,
+                             Cmd::GetTemporaryRT, Cmd::ReleaseTemporaryRT, Cmd::SetRenderTarget,
+                             Cmd::ClearRenderTarget, Cmd::SetViewport, Cmd::CopyTexture, Cmd::DrawProcedural,
+                             Cmd::SetViewProjectionMatrices, Cmd::SetGlobalDepthBias>;
+
+class CommandList {
+public:
+    explicit CommandList(std::string name = {}) : _name(std::move(name)) {}
+
+    const std::string& Name() const { return _name; }
+    const std::vector<Command>& Commands() const { return _commands; }
+    int Count() const { return static_cast<int>(_commands.size()); }
+    void Clear() { _commands.clear(); }
+
+    void BeginSample(std::string_view name) { _commands.push_back(Cmd::BeginSample{std::string(name)}); }
+    void EndSample(std::string_view name) { _commands.push_back(Cmd::EndSample{std::string(name)}); }
+
+    void SetGlobalFloat(int id, float v) { _commands.push_back(Cmd::SetGlobalFloat{id, v}); }
+    void SetGlobalInt(int id, int v) { _commands.push_back(Cmd::SetGlobalFloat{id, static_cast<float>(v)}); }
+    void SetGlobalVector(int id, const glm::vec4& v) { _commands.push_back(Cmd::SetGlobalVector{id, v}); }
+    void SetGlobalMatrix(int id, const glm::mat4& v) { _commands.push_back(Cmd::SetGlobalMatrix{id, v}); }
+    void SetGlobalFloatArray(int id, std::span<const float> v) {
+        _commands.push_back(Cmd::SetGlobalFloatArray{id, {v.begin(), v.end()}});
+    }
+    void SetGlobalVectorArray(int id, std::span<const glm::vec4> v) {
+        _commands.push_back(Cmd::SetGlobalVectorArray{id, {v.begin(), v.end()}});
+    }
+    void SetGlobalMatrixArray(int id, std::span<const glm::mat4> v) {
+        _commands.push_back(Cmd::SetGlobalMatrixArray{id, {v.begin(), v.end()}});
+    }
+    void SetGlobalTexture(int id, const RenderTargetIdentifier& t) {
+        _commands.push_back(Cmd::SetGlobalTexture{id, t});
+    }
+    void EnableShaderKeyword(std::string_view keyword);
+    void DisableShaderKeyword(std::string_view keyword);
+
+    // Takes a pooled target matching `desc` and names it `nameId` (also as a global texture) until
+    // released or until the end of the submit.
+    void GetTemporaryRT(int nameId, const RenderTargetDesc& desc) {
+        _commands.push_back(Cmd::GetTemporaryRT{nameId, desc});
+    }
+    void GetTemporaryRT(int nameId, int width, int height, TextureFormat format,
+                        FilterMode filter = FilterMode::Bilinear) {
+        GetTemporaryRT(
+            nameId, RenderTargetDesc{.Width = width, .Height = height, .Format = format, .Filter = filter});
+    }
+    void ReleaseTemporaryRT(int nameId) { _commands.push_back(Cmd::ReleaseTemporaryRT{nameId}); }
+
+    // One target: a colour target (no depth), a depth target (no colour), or the camera target
+    // (its colour and depth).
+    void SetRenderTarget(const RenderTargetIdentifier& target, LoadAction load = LoadAction::Load,
+                         StoreAction store = StoreAction::Store) {
+        _commands.push_back(Cmd::SetRenderTarget{target, load, store, target, load, store});
+    }
+    void SetRenderTarget(const RenderTargetIdentifier& color, LoadAction colorLoad, StoreAction colorStore,
+                         const RenderTargetIdentifier& depth, LoadAction depthLoad, StoreAction depthStore) {
+        _commands.push_back(Cmd::SetRenderTarget{color, colorLoad, colorStore, depth, depthLoad, depthStore});
+    }
+    void ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color, float depth = 1.f) {
+        _commands.push_back(Cmd::ClearRenderTarget{clearDepth, clearColor, color, depth});
+    }
+    void SetViewport(const PixelRect& rect) { _commands.push_back(Cmd::SetViewport{rect}); }
+    void CopyTexture(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst) {
+        _commands.push_back(Cmd::CopyTexture{src, dst});
+    }
+    void DrawProcedural(const glm::mat4& matrix, const Material& material, int pass, MeshTopology topology,
+                        int vertexCount) {
+        _commands.push_back(Cmd::DrawProcedural{matrix, &material, pass, topology, vertexCount});
+    }
+    // The full-screen triangle: three vertices whose positions the pass derives from gl_VertexID.
+    void DrawFullScreenTriangle(const Material& material, int pass) {
+        DrawProcedural(glm::mat4(1.f), material, pass, MeshTopology::Triangles, 3);
+    }
+    void SetViewProjectionMatrices(const glm::mat4& view, const glm::mat4& projection) {
+        _commands.push_back(Cmd::SetViewProjectionMatrices{view, projection});
+    }
+    void SetGlobalDepthBias(float bias, float slopeBias) {
+        _commands.push_back(Cmd::SetGlobalDepthBias{bias, slopeBias});
+    }
+
+private:
+    std::string _name;
+    std::vector<Command> _commands;
+};
+
+}  // namespace Engine::Gfx

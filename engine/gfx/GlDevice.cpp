@@ -1,0 +1,924 @@
+#include "engine/gfx/GlDevice.h"
+
+#include <cstring>
+#include <set>
+#include <tuple>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/gfx/GlApi.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/PropertySheet.h"
+#include "engine/gfx/RenderContext.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Texture.h"
+
+namespace Engine::Gfx {
+
+struct GlDevice::GlMesh {
+    uint32_t HandleId = 0;
+    uint32_t LayoutVersion = 0;
+    GLuint Vao = 0;
+    GLuint Vbo[Mesh::MaxStreams] = {0, 0, 0, 0};
+    GLuint Ibo = 0;
+};
+
+struct GlDevice::GlTexture {
+    uint32_t HandleId = 0;
+    uint32_t Version = 0;
+    GLuint Tex = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    SamplerState Sampler;
+    bool Mipmaps = false;
+};
+
+struct GlDevice::GlTarget {
+    uint32_t HandleId = 0;
+    GLuint Tex = 0;
+    GLuint DepthRb = 0;  // the implicit depth of a colour target used as a camera target
+    TextureFormat Format = TextureFormat::RGBA8;
+    RenderTargetDesc Desc;
+};
+
+struct GlDevice::GlProgram {
+    struct Uniform {
+        GLint Location;
+        GLenum Type;
+        GLint Size;
+        int PropertyId;
+        int Unit;  // texture unit of a sampler, else -1
+    };
+    GLuint Program = 0;
+    bool Failed = false;
+    std::vector<Uniform> Uniforms;
+};
+
+namespace {
+
+struct GlFormat {
+    GLenum Internal, Format, Type;
+};
+
+GlFormat FormatOf(TextureFormat f) {
+    switch (f) {
+        case TextureFormat::RGBA8:
+            return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        case TextureFormat::RGBA16F:
+            return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case TextureFormat::R8:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        case TextureFormat::Depth24:
+            return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+        case TextureFormat::Depth32F:
+            return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+    }
+    return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+GLenum BlendOf(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum CompareOf(CompareFunction c) {
+    switch (c) {
+        case CompareFunction::Disabled:
+        case CompareFunction::Always:
+            return GL_ALWAYS;
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
+    }
+    return GL_LEQUAL;
+}
+
+GLenum TopologyOf(MeshTopology t) {
+    switch (t) {
+        case MeshTopology::Triangles:
+            return GL_TRIANGLES;
+        case MeshTopology::Lines:
+            return GL_LINES;
+        case MeshTopology::Points:
+            return GL_POINTS;
+    }
+    return GL_TRIANGLES;
+}
+
+void VertexFormatOf(VertexAttributeFormat f, GLenum& type, GLboolean& normalized) {
+    switch (f) {
+        case VertexAttributeFormat::Float32:
+            type = GL_FLOAT;
+            normalized = GL_FALSE;
+            return;
+        case VertexAttributeFormat::Float16:
+            type = GL_HALF_FLOAT;
+            normalized = GL_FALSE;
+            return;
+        case VertexAttributeFormat::UNorm8:
+            type = GL_UNSIGNED_BYTE;
+            normalized = GL_TRUE;
+            return;
+        case VertexAttributeFormat::SNorm8:
+            type = GL_BYTE;
+            normalized = GL_TRUE;
+            return;
+        case VertexAttributeFormat::UNorm16:
+            type = GL_UNSIGNED_SHORT;
+            normalized = GL_TRUE;
+            return;
+        case VertexAttributeFormat::SNorm16:
+            type = GL_SHORT;
+            normalized = GL_TRUE;
+            return;
+    }
+    type = GL_FLOAT;
+    normalized = GL_FALSE;
+}
+
+bool IsSampler(GLenum type) {
+    return type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW || type == GL_SAMPLER_CUBE ||
+           type == GL_SAMPLER_3D || type == GL_SAMPLER_2D_ARRAY;
+}
+
+std::string ShaderLog(GLuint shader) {
+    GLint len = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+    std::string log(static_cast<size_t>(std::max(len, 1)), '\0');
+    glGetShaderInfoLog(shader, len, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+        log.pop_back();
+    return log;
+}
+
+std::string ProgramLog(GLuint program) {
+    GLint len = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+    std::string log(static_cast<size_t>(std::max(len, 1)), '\0');
+    glGetProgramInfoLog(program, len, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+        log.pop_back();
+    return log;
+}
+
+const char* AttributeNames[VertexAttributeCount] = {"a_Position",  "a_Normal",    "a_Tangent",
+                                                    "a_Color",     "a_TexCoord0", "a_TexCoord1",
+                                                    "a_TexCoord2", "a_TexCoord3"};
+
+}  // namespace
+
+GlDevice::GlDevice(glm::ivec2 backbufferSize) : _backbuffer(backbufferSize) {
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (!e) continue;
+        if (!std::strcmp(e, "GL_EXT_color_buffer_float") || !std::strcmp(e, "GL_EXT_color_buffer_half_float"))
+            _floatColorBufferAvailable = true;
+    }
+    _caps.FloatColorBuffer = _floatColorBufferAvailable;
+    _caps.CopyTextureSupport = true;
+    _caps.UsesReversedZBuffer = false;
+    GLint maxSize = 2048;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    _caps.MaxTextureSize = maxSize;
+
+    glFrontFace(GL_CW);
+    glGenVertexArrays(1, &_emptyVao);
+    glGenBuffers(1, &_instanceVbo);
+    // Values a shader reads for attributes the mesh does not have.
+    glVertexAttrib4f(AttributeLocation::Normal, 0.f, 1.f, 0.f, 0.f);
+    glVertexAttrib4f(AttributeLocation::Tangent, 1.f, 0.f, 0.f, 1.f);
+    glVertexAttrib4f(AttributeLocation::Color, 1.f, 1.f, 1.f, 1.f);
+
+    const uint8_t grey[4] = {128, 128, 128, 128};
+    glGenTextures(1, &_greyCube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, _greyCube);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     grey);
+    glGenTextures(1, &_depthOne);
+    glBindTexture(GL_TEXTURE_2D, _depthOne);
+    const float one = 1.f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!Device::Active()) Device::SetActive(this);
+}
+
+GlDevice::~GlDevice() {
+    for (auto& [i, m] : _meshes) {
+        glDeleteVertexArrays(1, &m->Vao);
+        glDeleteBuffers(Mesh::MaxStreams, m->Vbo);
+        glDeleteBuffers(1, &m->Ibo);
+    }
+    for (auto& [i, t] : _textures)
+        glDeleteTextures(1, &t->Tex);
+    for (auto& [i, t] : _targets) {
+        glDeleteTextures(1, &t->Tex);
+        glDeleteRenderbuffers(1, &t->DepthRb);
+    }
+    for (auto& [k, p] : _programs)
+        glDeleteProgram(p->Program);
+    for (auto& [k, fbo] : _framebuffers)
+        glDeleteFramebuffers(1, &fbo);
+    for (auto& [k, s] : _samplers)
+        glDeleteSamplers(1, &s);
+    glDeleteVertexArrays(1, &_emptyVao);
+    glDeleteBuffers(1, &_instanceVbo);
+    glDeleteTextures(1, &_greyCube);
+    glDeleteTextures(1, &_depthOne);
+}
+
+// --- Resources --------------------------------------------------------------------------------------
+
+GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
+    Mesh* mesh = Mesh::Get(h);
+    if (!mesh) return nullptr;
+    auto& slot = _meshes[h.Index()];
+    if (!slot) slot = std::make_unique<GlMesh>();
+    GlMesh& g = *slot;
+    _lastVertexUpload = 0;
+    const GLenum usage = mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    if (g.HandleId != h.Id || g.LayoutVersion != mesh->LayoutVersion()) {
+        if (!g.Vao) {
+            glGenVertexArrays(1, &g.Vao);
+            glGenBuffers(Mesh::MaxStreams, g.Vbo);
+            glGenBuffers(1, &g.Ibo);
+        }
+        glBindVertexArray(g.Vao);
+        for (int s = 0; s < Mesh::MaxStreams; ++s) {
+            glBindBuffer(GL_ARRAY_BUFFER, g.Vbo[s]);
+            const auto& data = mesh->StreamData(s);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()),
+                         data.empty() ? nullptr : data.data(), usage);
+        }
+        for (int a = 0; a < VertexAttributeCount; ++a) {
+            const Mesh::AttributeSlot& slotA = mesh->Attribute(static_cast<VertexAttribute>(a));
+            if (!slotA.Present) {
+                glDisableVertexAttribArray(a);
+                continue;
+            }
+            GLenum type;
+            GLboolean normalized;
+            VertexFormatOf(slotA.Desc.Format, type, normalized);
+            glBindBuffer(GL_ARRAY_BUFFER, g.Vbo[slotA.Desc.Stream]);
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, slotA.Desc.Dimension, type, normalized,
+                                  mesh->StreamStride(slotA.Desc.Stream),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(slotA.Offset)));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->Indices().size() * sizeof(uint16_t)),
+                     mesh->Indices().empty() ? nullptr : mesh->Indices().data(), usage);
+        glBindVertexArray(0);
+        g.HandleId = h.Id;
+        g.LayoutVersion = mesh->LayoutVersion();
+        mesh->ClearDirty();
+        return &g;
+    }
+    for (int s = 0; s < Mesh::MaxStreams; ++s) {
+        const Mesh::DirtyRange& d = mesh->StreamDirty(s);
+        if (d.Empty()) continue;
+        glBindBuffer(GL_ARRAY_BUFFER, g.Vbo[s]);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(d.Begin),
+                        static_cast<GLsizeiptr>(d.End - d.Begin), mesh->StreamData(s).data() + d.Begin);
+        _lastVertexUpload += d.End - d.Begin;
+    }
+    if (!mesh->IndexDirty().Empty()) {
+        const Mesh::DirtyRange& d = mesh->IndexDirty();
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(d.Begin),
+                        static_cast<GLsizeiptr>(d.End - d.Begin),
+                        reinterpret_cast<const uint8_t*>(mesh->Indices().data()) + d.Begin);
+    }
+    mesh->ClearDirty();
+    return &g;
+}
+
+GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
+    Texture* tex = Texture::Get(h);
+    if (!tex) return nullptr;
+    auto& slot = _textures[h.Index()];
+    if (!slot) slot = std::make_unique<GlTexture>();
+    GlTexture& g = *slot;
+    if (g.HandleId == h.Id && g.Version == tex->Version()) return &g;
+    if (!tex->IsReadable() && g.HandleId == h.Id) {
+        g.Version = tex->Version();
+        return &g;
+    }
+    const TextureDesc& d = tex->Desc();
+    if (g.Tex && g.HandleId != h.Id) {
+        glDeleteTextures(1, &g.Tex);
+        g.Tex = 0;
+    }
+    if (!g.Tex) glGenTextures(1, &g.Tex);
+    g.Target = d.Dimension == TextureDimension::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glBindTexture(g.Target, g.Tex);
+    const GlFormat f = FormatOf(d.Format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const size_t rowBytes = static_cast<size_t>(d.Width) * BytesPerPixel(d.Format);
+    std::vector<uint8_t> flipped;
+    for (int face = 0; face < tex->FaceCount(); ++face) {
+        const auto& px = tex->Pixels(face);
+        const uint8_t* data = px.empty() ? nullptr : px.data();
+        if (data && g.Target == GL_TEXTURE_2D) {
+            // Images are stored top row first; GL's v = 0 is the bottom row.
+            flipped.resize(px.size());
+            for (int y = 0; y < d.Height; ++y)
+                std::memcpy(flipped.data() + y * rowBytes, px.data() + (d.Height - 1 - y) * rowBytes,
+                            rowBytes);
+            data = flipped.data();
+        }
+        const GLenum target =
+            g.Target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        glTexImage2D(target, 0, static_cast<GLint>(f.Internal), d.Width, d.Height, 0, f.Format, f.Type, data);
+    }
+    if (d.Mipmaps) glGenerateMipmap(g.Target);
+    glBindTexture(g.Target, 0);
+    g.HandleId = h.Id;
+    g.Version = tex->Version();
+    g.Sampler = d.Sampler;
+    g.Mipmaps = d.Mipmaps;
+    tex->OnUploaded();
+    return &g;
+}
+
+GlDevice::GlTarget* GlDevice::SyncTarget(RenderTargetHandle h) {
+    RenderTarget* rt = RenderTarget::Get(h);
+    if (!rt) return nullptr;
+    auto& slot = _targets[h.Index()];
+    if (slot && slot->HandleId == h.Id) return slot.get();
+    if (slot) {
+        ReleaseFramebuffersUsing(slot->Tex, slot->DepthRb);
+        glDeleteTextures(1, &slot->Tex);
+        glDeleteRenderbuffers(1, &slot->DepthRb);
+    }
+    slot = std::make_unique<GlTarget>();
+    GlTarget& g = *slot;
+    g.HandleId = h.Id;
+    g.Desc = rt->Desc();
+    g.Format = g.Desc.Format;
+    if (g.Format == TextureFormat::RGBA16F && !_caps.FloatColorBuffer) {
+        if (!_warnedHalfFloat)
+            Log::Warning("GlDevice: no float colour buffers on this device; RGBA16F targets use RGBA8");
+        _warnedHalfFloat = true;
+        g.Format = TextureFormat::RGBA8;
+    }
+    const GlFormat f = FormatOf(g.Format);
+    glGenTextures(1, &g.Tex);
+    glBindTexture(GL_TEXTURE_2D, g.Tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.Internal), g.Desc.Width, g.Desc.Height, 0, f.Format,
+                 f.Type, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return &g;
+}
+
+TextureFormat GlDevice::AllocatedFormat(RenderTargetHandle h) {
+    GlTarget* t = SyncTarget(h);
+    return t ? t->Format : TextureFormat::RGBA8;
+}
+
+GLuint GlDevice::FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb) {
+    const auto key = std::make_tuple(colorTex, depthTex, depthRb);
+    if (auto it = _framebuffers.find(key); it != _framebuffers.end()) return it->second;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (colorTex) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    if (depthTex) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+    if (depthRb) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    const GLenum drawBuffer = colorTex ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+    glDrawBuffers(1, &drawBuffer);
+    glReadBuffer(drawBuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("GlDevice: framebuffer incomplete (status 0x", std::hex, status, ")");
+    _framebuffers[key] = fbo;
+    return fbo;
+}
+
+void GlDevice::ReleaseFramebuffersUsing(unsigned tex, unsigned rb) {
+    for (auto it = _framebuffers.begin(); it != _framebuffers.end();) {
+        const auto& [c, d, r] = it->first;
+        if ((tex && (c == tex || d == tex)) || (rb && r == rb)) {
+            if (_currentFbo == it->second) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                _currentFbo = 0;
+            }
+            glDeleteFramebuffers(1, &it->second);
+            it = _framebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlDevice::OnDestroyed(MeshHandle h) {
+    auto it = _meshes.find(h.Index());
+    if (it == _meshes.end() || it->second->HandleId != h.Id) return;
+    glDeleteVertexArrays(1, &it->second->Vao);
+    glDeleteBuffers(Mesh::MaxStreams, it->second->Vbo);
+    glDeleteBuffers(1, &it->second->Ibo);
+    _meshes.erase(it);
+}
+
+void GlDevice::OnDestroyed(TextureHandle h) {
+    auto it = _textures.find(h.Index());
+    if (it == _textures.end() || it->second->HandleId != h.Id) return;
+    glDeleteTextures(1, &it->second->Tex);
+    _textures.erase(it);
+}
+
+void GlDevice::OnDestroyed(ShaderHandle h) {
+    for (auto it = _programs.begin(); it != _programs.end();) {
+        if (it->first.Shader == h.Id) {
+            glDeleteProgram(it->second->Program);
+            it = _programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlDevice::OnDestroyed(RenderTargetHandle h) {
+    auto it = _targets.find(h.Index());
+    if (it == _targets.end() || it->second->HandleId != h.Id) return;
+    ReleaseFramebuffersUsing(it->second->Tex, it->second->DepthRb);
+    if (_boundColorTex == it->second->Tex) _boundColorTex = 0;
+    if (_boundDepthTex == it->second->Tex) _boundDepthTex = 0;
+    glDeleteTextures(1, &it->second->Tex);
+    glDeleteRenderbuffers(1, &it->second->DepthRb);
+    _targets.erase(it);
+}
+
+// --- Targets ----------------------------------------------------------------------------------------
+
+void GlDevice::SetRenderTarget(const TargetBinding& b) {
+    GlTarget* color = b.Color ? SyncTarget(b.Color) : nullptr;
+    GlTarget* depth = b.Depth ? SyncTarget(b.Depth) : nullptr;
+    if (b.ColorBackbuffer || (!color && !depth && b.DepthBackbuffer)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _currentFbo = 0;
+        _boundColorTex = _boundDepthTex = 0;
+    } else if (!color && !depth) {
+        return;
+    } else {
+        GLuint rb = 0;
+        if (color && !depth && b.DepthBackbuffer) {
+            // A colour target standing in for the camera target gets a depth buffer of its own.
+            if (!color->DepthRb) {
+                glGenRenderbuffers(1, &color->DepthRb);
+                glBindRenderbuffer(GL_RENDERBUFFER, color->DepthRb);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, color->Desc.Width,
+                                      color->Desc.Height);
+                glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            }
+            rb = color->DepthRb;
+        }
+        _currentFbo = FramebufferFor(color ? color->Tex : 0, depth ? depth->Tex : 0, rb);
+        glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+        _boundColorTex = color ? color->Tex : 0;
+        _boundDepthTex = depth ? depth->Tex : 0;
+    }
+    // Don't-care loads let tiled GPUs skip reading the old contents back.
+    GLenum discard[2];
+    int n = 0;
+    const bool defaultFbo = _currentFbo == 0;
+    if (b.ColorLoad == LoadAction::DontCare && (color || defaultFbo))
+        discard[n++] = defaultFbo ? GL_COLOR : GL_COLOR_ATTACHMENT0;
+    if (b.DepthLoad == LoadAction::DontCare && (depth || defaultFbo || b.DepthBackbuffer))
+        discard[n++] = defaultFbo ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    if (n > 0) glInvalidateFramebuffer(GL_FRAMEBUFFER, n, discard);
+    if (b.ColorLoad == LoadAction::Clear || b.DepthLoad == LoadAction::Clear)
+        Clear(b.ColorLoad == LoadAction::Clear, b.DepthLoad == LoadAction::Clear, glm::vec4(0.f), 1.f);
+}
+
+void GlDevice::Clear(bool color, bool depth, const glm::vec4& c, float d) {
+    GLbitfield mask = 0;
+    if (color) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(c.r, c.g, c.b, c.a);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(d);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (mask) glClear(mask);
+}
+
+void GlDevice::SetViewport(const PixelRect& r) {
+    glViewport(r.X, r.Y, r.Width, r.Height);
+}
+
+void GlDevice::SetDepthBias(float bias, float slopeBias) {
+    if (bias == 0.f && slopeBias == 0.f) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slopeBias, bias);
+}
+
+bool GlDevice::CopyTexture(RenderTargetHandle src, RenderTargetHandle dst) {
+    GlTarget* s = SyncTarget(src);
+    GlTarget* d = SyncTarget(dst);
+    if (!s || !d) return false;
+    const bool depth = IsDepthFormat(s->Format);
+    if (depth != IsDepthFormat(d->Format)) return false;
+    const GLuint readFbo = depth ? FramebufferFor(0, s->Tex, 0) : FramebufferFor(s->Tex, 0, 0);
+    const GLuint drawFbo = depth ? FramebufferFor(0, d->Tex, 0) : FramebufferFor(d->Tex, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, s->Desc.Width, s->Desc.Height, 0, 0, d->Desc.Width, d->Desc.Height,
+                      depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+    return true;
+}
+
+void GlDevice::Flush() {
+    glFlush();
+}
+
+bool GlDevice::ReadPixels(RenderTargetHandle target, const PixelRect& r, std::vector<uint8_t>& rgba) {
+    GLuint fbo = 0;
+    if (target) {
+        GlTarget* t = SyncTarget(target);
+        if (!t || IsDepthFormat(t->Format)) return false;
+        fbo = FramebufferFor(t->Tex, 0, 0);
+    }
+    rgba.resize(static_cast<size_t>(r.Width) * r.Height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (target && AllocatedFormat(target) == TextureFormat::RGBA16F) {
+        std::vector<float> f(static_cast<size_t>(r.Width) * r.Height * 4);
+        glReadPixels(r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_FLOAT, f.data());
+        for (size_t i = 0; i < f.size(); ++i)
+            rgba[i] = static_cast<uint8_t>(std::clamp(f[i], 0.f, 1.f) * 255.f + 0.5f);
+    } else {
+        glReadPixels(r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// --- Programs ---------------------------------------------------------------------------------------
+
+GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
+    const Shader* shader = Shader::Get(call.Shader);
+    if (!shader) return nullptr;
+    const bool instanced = !call.Instances.empty();
+    const ProgramKey key{call.Shader.Id, call.Pass, call.Variant, instanced};
+    if (auto it = _programs.find(key); it != _programs.end())
+        return it->second->Failed ? nullptr : it->second.get();
+
+    auto prog = std::make_unique<GlProgram>();
+    GlProgram& p = *prog;
+    _programs[key] = std::move(prog);
+    const std::string label = shader->VariantLabel(call.Pass, call.Variant, instanced);
+    GLuint stages[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+        const bool vertex = s == 0;
+        const std::string src = shader->StageSource(call.Pass, call.Variant, vertex, instanced);
+        const char* text = src.c_str();
+        stages[s] = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        glShaderSource(stages[s], 1, &text, nullptr);
+        glCompileShader(stages[s]);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(stages[s], GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            Log::Error("Shader compile error in ", label, ", ", vertex ? "vertex" : "fragment", " stage:\n",
+                       ShaderLog(stages[s]));
+            p.Failed = true;
+        }
+    }
+    if (!p.Failed) {
+        p.Program = glCreateProgram();
+        for (GLuint s : stages)
+            glAttachShader(p.Program, s);
+        for (int a = 0; a < VertexAttributeCount; ++a)
+            glBindAttribLocation(p.Program, a, AttributeNames[a]);
+        glBindAttribLocation(p.Program, AttributeLocation::InstanceMatrix, "a_InstanceMatrix");
+        glLinkProgram(p.Program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            Log::Error("Shader link error in ", label, ":\n", ProgramLog(p.Program));
+            p.Failed = true;
+        }
+    }
+    for (GLuint s : stages)
+        glDeleteShader(s);
+    if (p.Failed) return nullptr;
+
+    GLint count = 0, maxLen = 0;
+    glGetProgramiv(p.Program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(p.Program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
+    std::string name(static_cast<size_t>(maxLen) + 1, '\0');
+    glUseProgram(p.Program);
+    int unit = 0;
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei len = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.Program, static_cast<GLuint>(i), maxLen, &len, &size, &type, name.data());
+        std::string n(name.data(), static_cast<size_t>(len));
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
+        const GLint location = glGetUniformLocation(p.Program, n.c_str());
+        if (location < 0) continue;  // members of uniform blocks
+        GlProgram::Uniform u{location, type, size, Shader::PropertyToID(n), -1};
+        if (IsSampler(type)) {
+            u.Unit = unit++;
+            glUniform1i(location, u.Unit);
+        }
+        p.Uniforms.push_back(u);
+    }
+    return &p;
+}
+
+void GlDevice::ApplyState(const RenderState& s) {
+    if (s.Blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendOf(s.SrcBlend), BlendOf(s.DstBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s.ZTest == CompareFunction::Disabled) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareOf(s.ZTest));
+    }
+    glDepthMask(s.ZWrite ? GL_TRUE : GL_FALSE);
+    if (s.Cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.Cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+    glColorMask((s.ColorMask & ColorWriteR) != 0, (s.ColorMask & ColorWriteG) != 0,
+                (s.ColorMask & ColorWriteB) != 0, (s.ColorMask & ColorWriteA) != 0);
+}
+
+namespace {
+
+const PropertyValue* FindValue(int id, const DrawCall& call) {
+    const PropertySheet* sheets[3] = {call.BlockProps, call.MaterialProps, call.Globals};
+    for (const PropertySheet* s : sheets)
+        if (s)
+            if (const PropertyValue* v = s->Find(id)) return v;
+    return nullptr;
+}
+
+}  // namespace
+
+void GlDevice::UploadUniforms(GlProgram& p, const DrawCall& call) {
+    const int objectToWorld = BuiltinShaderIds::ObjectToWorld();
+    const int worldToObject = BuiltinShaderIds::WorldToObject();
+    static const float zeros[16 * 4] = {};
+    for (const GlProgram::Uniform& u : p.Uniforms) {
+        if (u.Unit >= 0) continue;
+        if (u.PropertyId == objectToWorld) {
+            glUniformMatrix4fv(u.Location, 1, GL_FALSE, glm::value_ptr(call.ObjectToWorld));
+            continue;
+        }
+        if (u.PropertyId == worldToObject) {
+            const glm::mat4 inv = glm::inverse(call.ObjectToWorld);
+            glUniformMatrix4fv(u.Location, 1, GL_FALSE, glm::value_ptr(inv));
+            continue;
+        }
+        const PropertyValue* v = FindValue(u.PropertyId, call);
+        // A value missing from this draw must not keep the previous draw's value.
+        const float* f = zeros;
+        int available = 1;
+        glm::mat4 identity(1.f);
+        if (v) {
+            if (auto* x = std::get_if<float>(v))
+                f = x;
+            else if (auto* x = std::get_if<glm::vec4>(v))
+                f = glm::value_ptr(*x);
+            else if (auto* x = std::get_if<glm::mat4>(v))
+                f = glm::value_ptr(*x);
+            else if (auto* x = std::get_if<std::vector<float>>(v)) {
+                f = x->data();
+                available = static_cast<int>(x->size());
+            } else if (auto* x = std::get_if<std::vector<glm::vec4>>(v)) {
+                f = glm::value_ptr((*x)[0]);
+                available = static_cast<int>(x->size());
+            } else if (auto* x = std::get_if<std::vector<glm::mat4>>(v)) {
+                f = glm::value_ptr((*x)[0]);
+                available = static_cast<int>(x->size());
+            }
+            if (available == 0) f = zeros, available = 1;
+        } else if (u.Type == GL_FLOAT_MAT4) {
+            f = glm::value_ptr(identity);
+        }
+        const int n = std::min<int>(u.Size, std::max(available, 1));
+        switch (u.Type) {
+            case GL_FLOAT:
+                glUniform1fv(u.Location, v && std::holds_alternative<std::vector<float>>(*v) ? n : 1, f);
+                break;
+            case GL_FLOAT_VEC2:
+                glUniform2f(u.Location, f[0], f[1]);
+                break;
+            case GL_FLOAT_VEC3:
+                glUniform3f(u.Location, f[0], f[1], f[2]);
+                break;
+            case GL_FLOAT_VEC4:
+                glUniform4fv(u.Location, v && std::holds_alternative<std::vector<glm::vec4>>(*v) ? n : 1, f);
+                break;
+            case GL_FLOAT_MAT4:
+                glUniformMatrix4fv(
+                    u.Location, v && std::holds_alternative<std::vector<glm::mat4>>(*v) ? n : 1, GL_FALSE, f);
+                break;
+            case GL_INT:
+            case GL_BOOL:
+                glUniform1i(u.Location, static_cast<int>(f[0]));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
+    for (const GlProgram::Uniform& u : p.Uniforms) {
+        if (u.Unit < 0) continue;
+        const PropertyValue* v = FindValue(u.PropertyId, call);
+        const TextureBinding* binding = v ? std::get_if<TextureBinding>(v) : nullptr;
+        GLuint tex = 0;
+        GLenum target = GL_TEXTURE_2D;
+        SamplerState sampler{FilterMode::Bilinear, WrapMode::Clamp};
+        bool depthTex = false, mips = false;
+        if (binding && binding->Target) {
+            if (GlTarget* t = SyncTarget(binding->Target)) {
+                tex = t->Tex;
+                sampler = {t->Desc.Filter, t->Desc.Wrap};
+                depthTex = IsDepthFormat(t->Format);
+            }
+        } else if (binding && binding->Texture) {
+            if (GlTexture* t = SyncTexture(binding->Texture)) {
+                tex = t->Tex;
+                target = t->Target;
+                sampler = t->Sampler;
+                mips = t->Mipmaps;
+            }
+        }
+        // Sampling a texture that is being drawn into is undefined; such reads see the fallback.
+        if (tex && (tex == _boundColorTex || tex == _boundDepthTex)) tex = 0;
+        const bool shadow = u.Type == GL_SAMPLER_2D_SHADOW;
+        const bool cube = u.Type == GL_SAMPLER_CUBE;
+        // Plain samplers may read depth; shadow samplers need a depth texture to compare against.
+        if (tex && (cube != (target == GL_TEXTURE_CUBE_MAP) || (shadow && !depthTex))) tex = 0;
+        if (!tex) {
+            mips = false;
+            if (shadow) {
+                tex = _depthOne;
+                depthTex = true;
+            } else if (cube) {
+                tex = _greyCube;
+                target = GL_TEXTURE_CUBE_MAP;
+            } else if (GlTexture* t = SyncTexture(Texture::Missing())) {
+                tex = t->Tex;
+                target = GL_TEXTURE_2D;
+                sampler = t->Sampler;
+                depthTex = false;
+            }
+        }
+        glActiveTexture(GL_TEXTURE0 + u.Unit);
+        glBindTexture(target, tex);
+
+        // Depth textures read through a plain sampler must use nearest filtering in GLES 3.0;
+        // shadow samplers compare and may filter (hardware PCF).
+        FilterMode filter = sampler.Filter;
+        if (depthTex && !shadow) filter = FilterMode::Point;
+        const uint32_t skey = static_cast<uint32_t>(filter) | (static_cast<uint32_t>(sampler.Wrap) << 4) |
+                              (shadow ? 1u << 8 : 0u) | (mips ? 1u << 9 : 0u);
+        GLuint& s = _samplers[skey];
+        if (!s) {
+            glGenSamplers(1, &s);
+            const GLint mag = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+            GLint min = mag;
+            if (mips)
+                min = filter == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+                      : filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                       : GL_LINEAR_MIPMAP_LINEAR;
+            const GLint wrap = sampler.Wrap == WrapMode::Repeat   ? GL_REPEAT
+                               : sampler.Wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                                  : GL_CLAMP_TO_EDGE;
+            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
+            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_R, wrap);
+            glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, shadow ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+            glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glBindSampler(static_cast<GLuint>(u.Unit), s);
+    }
+}
+
+void GlDevice::Draw(const DrawCall& call) {
+    GlProgram* p = Program(call);
+    if (!p) return;
+    GlMesh* mesh = nullptr;
+    const Mesh* m = nullptr;
+    if (call.Mesh) {
+        m = Mesh::Get(call.Mesh);
+        if (!m || call.SubMesh < 0 || call.SubMesh >= m->SubMeshCount()) return;
+        mesh = SyncMesh(call.Mesh);
+        if (!mesh) return;
+    } else if (call.ProceduralVertexCount <= 0) {
+        return;
+    }
+    glUseProgram(p->Program);
+    UploadUniforms(*p, call);
+    BindTextures(*p, call);
+    ApplyState(call.State);
+
+    const GLuint vao = mesh ? mesh->Vao : _emptyVao;
+    glBindVertexArray(vao);
+    const GLsizei instances = static_cast<GLsizei>(call.Instances.size());
+    if (instances > 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.Instances.size_bytes()),
+                     call.Instances.data(), GL_STREAM_DRAW);
+        for (int c = 0; c < 4; ++c) {
+            const GLuint loc = static_cast<GLuint>(AttributeLocation::InstanceMatrix + c);
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<const void*>(sizeof(glm::vec4) * c));
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+    if (mesh) {
+        const SubMeshDescriptor& sub = m->GetSubMesh(call.SubMesh);
+        if (sub.BaseVertex != 0 && !_warnedBaseVertex) {
+            Log::Warning("GlDevice: mesh '", m->Name(), "' uses a base vertex, which GLES 3.0 cannot draw");
+            _warnedBaseVertex = true;
+        }
+        const void* offset =
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(sub.IndexStart) * sizeof(uint16_t));
+        if (instances > 0)
+            glDrawElementsInstanced(TopologyOf(sub.Topology), sub.IndexCount, GL_UNSIGNED_SHORT, offset,
+                                    instances);
+        else
+            glDrawElements(TopologyOf(sub.Topology), sub.IndexCount, GL_UNSIGNED_SHORT, offset);
+    } else {
+        if (instances > 0)
+            glDrawArraysInstanced(GL_TRIANGLES, 0, call.ProceduralVertexCount, instances);
+        else
+            glDrawArrays(GL_TRIANGLES, 0, call.ProceduralVertexCount);
+    }
+    if (instances > 0) {
+        for (int c = 0; c < 4; ++c) {
+            const GLuint loc = static_cast<GLuint>(AttributeLocation::InstanceMatrix + c);
+            glVertexAttribDivisor(loc, 0);
+            glDisableVertexAttribArray(loc);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace Engine::Gfx

@@ -1,0 +1,112 @@
+// The GLES 3.0 / WebGL2 device. Needs a current GL context (see engine/platform/sdl/GlContext.h on
+// desktop) for its whole lifetime and makes only GLES 3.0 calls, so the web build shares it.
+//
+// What it does: uploads meshes, textures and targets on first use and when their data changes
+// (dynamic meshes upload only their dirty byte range), compiles shader variants lazily and caches
+// them, sets render state, uniforms and textures per draw, blits for CopyTexture and reads pixels.
+// Front faces are clockwise (the left-handed world seen through a GL view matrix).
+// What it does not: multisampling, base-vertex draws (meshes keep BaseVertex 0), compute.
+//
+// Errors: a shader variant that fails to compile or link is logged once with the file, pass,
+// variant and the driver's log, and its draws are skipped; a missing texture binds the grey
+// "Missing" texture (depth 1 for shadow samplers); an RGBA16F target on a device without float
+// colour buffers is allocated as RGBA8 with one warning.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gfx/Device.h"
+
+namespace Engine::Gfx {
+
+class GlDevice final : public Device {
+public:
+    explicit GlDevice(glm::ivec2 backbufferSize);
+    ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    const DeviceCaps& Caps() const override { return _caps; }
+    glm::ivec2 BackbufferSize() const override { return _backbuffer; }
+    void SetBackbufferSize(glm::ivec2 size) { _backbuffer = size; }
+    // Lets a test play a device without float colour buffers.
+    void OverrideFloatColorBuffer(bool supported) {
+        _caps.FloatColorBuffer = supported && _floatColorBufferAvailable;
+    }
+
+    void SetRenderTarget(const TargetBinding& binding) override;
+    void Clear(bool color, bool depth, const glm::vec4& colorValue, float depthValue) override;
+    void SetViewport(const PixelRect& rect) override;
+    void SetDepthBias(float bias, float slopeBias) override;
+    void Draw(const DrawCall& call) override;
+    bool CopyTexture(RenderTargetHandle src, RenderTargetHandle dst) override;
+    void Flush() override;
+    bool ReadPixels(RenderTargetHandle target, const PixelRect& rect, std::vector<uint8_t>& rgba) override;
+
+    void OnDestroyed(MeshHandle h) override;
+    void OnDestroyed(TextureHandle h) override;
+    void OnDestroyed(ShaderHandle h) override;
+    void OnDestroyed(RenderTargetHandle h) override;
+
+    // Inspection for tests.
+    int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
+    // Bytes sent to vertex buffers by the last Draw of a mesh (after its first full upload).
+    size_t LastVertexUploadBytes() const { return _lastVertexUpload; }
+    // The format a target actually got (RGBA16F may become RGBA8).
+    TextureFormat AllocatedFormat(RenderTargetHandle h);
+
+private:
+    struct GlMesh;
+    struct GlTexture;
+    struct GlTarget;
+    struct GlProgram;
+    struct ProgramKey {
+        uint32_t Shader;
+        int Pass;
+        uint32_t Variant;
+        bool Instanced;
+        friend bool operator<(const ProgramKey& a, const ProgramKey& b) {
+            if (a.Shader != b.Shader) return a.Shader < b.Shader;
+            if (a.Pass != b.Pass) return a.Pass < b.Pass;
+            if (a.Variant != b.Variant) return a.Variant < b.Variant;
+            return a.Instanced < b.Instanced;
+        }
+    };
+
+    GlMesh* SyncMesh(MeshHandle h);
+    GlTexture* SyncTexture(TextureHandle h);
+    GlTarget* SyncTarget(RenderTargetHandle h);
+    GlProgram* Program(const DrawCall& call);
+    unsigned FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb);
+    void ApplyState(const RenderState& s);
+    void BindTextures(GlProgram& p, const DrawCall& call);
+    void UploadUniforms(GlProgram& p, const DrawCall& call);
+    void ReleaseFramebuffersUsing(unsigned tex, unsigned rb);
+
+    DeviceCaps _caps;
+    bool _floatColorBufferAvailable = false;
+    glm::ivec2 _backbuffer;
+    std::unordered_map<uint32_t, std::unique_ptr<GlMesh>> _meshes;       // by handle index
+    std::unordered_map<uint32_t, std::unique_ptr<GlTexture>> _textures;  // by handle index
+    std::unordered_map<uint32_t, std::unique_ptr<GlTarget>> _targets;    // by handle index
+    std::map<ProgramKey, std::unique_ptr<GlProgram>> _programs;
+    std::map<std::tuple<unsigned, unsigned, unsigned>, unsigned> _framebuffers;
+    std::map<uint32_t, unsigned> _samplers;  // by filter/wrap/compare key
+    unsigned _emptyVao = 0;
+    unsigned _instanceVbo = 0;
+    unsigned _greyCube = 0;
+    unsigned _depthOne = 0;
+    unsigned _currentFbo = 0;
+    unsigned _boundColorTex = 0;
+    unsigned _boundDepthTex = 0;
+    size_t _lastVertexUpload = 0;
+    bool _warnedHalfFloat = false;
+    bool _warnedBaseVertex = false;
+};
+
+}  // namespace Engine::Gfx

@@ -1,0 +1,94 @@
+// Reads the game's shader files: one file per shader, holding several named passes, each with its
+// tags, render state, keyword sets and GLSL ES 3.00 vertex and fragment code.
+//
+// File format (line based; `//` starts a comment on directive lines):
+//
+//   Shader "World/Lit"                  optional name (default: the name given to the parser)
+//   Queue Geometry                      optional render queue: a number, or Background, Geometry,
+//                                       AlphaTest, Transparent, Overlay, each with an optional +N/-N
+//   #common                             optional GLSL shared by every stage of every pass
+//   ...glsl...
+//   #pass Forward                       starts a pass; the name is unique within the file
+//   Tags { "LightMode"="RivuzOriro" }   key/value tags; the pipeline picks passes by "LightMode"
+//   Blend SrcAlpha OneMinusSrcAlpha     or `Blend Off`; factors may be `[_Prop]` (a material float)
+//   ZTest LEqual                        Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, Never
+//   ZWrite On                           On / Off
+//   Cull Back                           Back / Front / Off
+//   ColorMask RGBA                      any of R, G, B, A, or 0
+//   #pragma multi_compile _ FOG_ON      one keyword set; `_` means "none of them"
+//   #vertex                             the vertex stage's GLSL follows
+//   #fragment                           the fragment stage's GLSL follows (up to the next #pass)
+//
+// ZTest, ZWrite and Cull also accept `[_Prop]`. Defaults: Blend Off, ZTest LEqual, ZWrite On,
+// Cull Back, ColorMask RGBA, queue Geometry. The code is compiled with `#version 300 es` and a
+// preamble (see Shader.h); `#line` keeps the driver's line numbers equal to the file's.
+//
+// Errors are collected as "file:line: message" lines; a file with any error yields no shader.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/gfx/GfxTypes.h"
+
+namespace Engine::Gfx {
+
+// Render state of one pass. A `*Prop` field names a material float (property id) that overrides the
+// fixed value at draw time; -1 when the state is fixed.
+struct PassState {
+    bool BlendEnabled = false;
+    BlendFactor SrcBlend = BlendFactor::One;
+    BlendFactor DstBlend = BlendFactor::Zero;
+    int SrcBlendProp = -1;
+    int DstBlendProp = -1;
+    CompareFunction ZTest = CompareFunction::LessEqual;
+    int ZTestProp = -1;
+    bool ZWrite = true;
+    int ZWriteProp = -1;
+    CullMode Cull = CullMode::Back;
+    int CullProp = -1;
+    uint8_t ColorMask = ColorWriteAll;
+};
+
+struct ShaderPassSource {
+    std::string Name;
+    std::map<std::string, std::string> Tags;
+    PassState State;
+    // Each set lists its keywords in order; "" stands for `_` (no keyword of the set).
+    std::vector<std::vector<std::string>> KeywordSets;
+    std::string VertexSource;
+    std::string FragmentSource;
+    int VertexLine = 0;    // file line of the first vertex code line
+    int FragmentLine = 0;  // file line of the first fragment code line
+
+    std::string Tag(const std::string& key) const {
+        auto it = Tags.find(key);
+        return it == Tags.end() ? std::string() : it->second;
+    }
+};
+
+struct ShaderSource {
+    std::string Name;
+    std::string File;
+    int Queue = RenderQueue::Geometry;
+    std::string Common;
+    int CommonLine = 0;
+    std::vector<ShaderPassSource> Passes;
+};
+
+struct ShaderParseResult {
+    std::optional<ShaderSource> Source;
+    std::vector<std::string> Errors;
+    bool Ok() const { return Source.has_value(); }
+};
+
+class ShaderParser {
+public:
+    // `file` labels error lines and is the default shader name.
+    static ShaderParseResult Parse(std::string_view text, const std::string& file);
+};
+
+}  // namespace Engine::Gfx
