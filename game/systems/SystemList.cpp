@@ -1,0 +1,76 @@
+#include "game/systems/SystemList.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/systems/analytics/AnalyticsSystem.h"
+#include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
+#include "game/systems/frame/FrameClearSystem.h"
+#include "game/systems/frame/GarbageClearSystem.h"
+#include "game/systems/snow/SnowMeltingSystem.h"
+
+namespace Tessel::Pellow::Systems {
+
+namespace {
+
+template <class T>
+std::unique_ptr<GameSystem> Make() {
+    return std::make_unique<T>();
+}
+
+constexpr std::array Table{
+    SystemListEntry{1, "FinalizeJobAtNewFrameSystem", &Make<FinalizeJobAtNewFrameSystem>},
+    SystemListEntry{5, "SnowMeltingSystem", &Make<SnowMeltingSystem>},
+    SystemListEntry{26, "AnalyticsSystem", &Make<AnalyticsSystem>},
+    SystemListEntry{27, "FrameClearSystem", &Make<FrameClearSystem>},
+    SystemListEntry{28, "GarbageClearSystem", &Make<GarbageClearSystem>},
+};
+
+constexpr bool AscendingPositions() {
+    for (size_t i = 1; i < Table.size(); ++i)
+        if (Table[i].Position <= Table[i - 1].Position) return false;
+    return true;
+}
+static_assert(AscendingPositions(), "system rows must be in frame order");
+
+}  // namespace
+
+std::span<const SystemListEntry> SystemList::Entries() {
+    return Table;
+}
+
+SystemList SystemList::Create(std::span<const SystemListEntry> extra) {
+    SystemList list;
+    list._entries.assign(Table.begin(), Table.end());
+    list._entries.insert(list._entries.end(), extra.begin(), extra.end());
+    // Stable, so the table's own row comes first among rows of one position.
+    std::stable_sort(
+        list._entries.begin(), list._entries.end(),
+        [](const SystemListEntry& a, const SystemListEntry& b) { return a.Position < b.Position; });
+    list._systems.reserve(list._entries.size());
+    for (const SystemListEntry& entry : list._entries)
+        list._systems.push_back(entry.Create != nullptr ? entry.Create() : nullptr);
+    return list;
+}
+
+void SystemList::Init(GlobalState& state) {
+    for (auto& system : _systems)
+        if (system != nullptr) system->Init(state);
+}
+
+void SystemList::Refresh(GlobalState& state) {
+    for (auto& system : _systems)
+        if (system != nullptr) system->Refresh(state);
+}
+
+void SystemList::Dispose(GlobalState& state) {
+    for (auto& system : _systems)
+        if (system != nullptr) system->Dispose(state);
+}
+
+void SystemList::Clear() {
+    _systems.clear();
+    _entries.clear();
+}
+
+}  // namespace Tessel::Pellow::Systems

@@ -1,0 +1,33 @@
+// Render-side state that worker jobs may read: the camera's six frustum planes in a flat buffer, and
+// the list of tracked GPU memory records.
+#pragma once
+
+#include <array>
+
+#include <glm/vec4.hpp>
+
+#include "engine/jobs/JobArray.h"
+#include "engine/jobs/JobList.h"
+#include "game/systems/render/GpuMemoryCache.h"
+
+namespace Tessel::Pellow::Systems {
+
+class WorldRenderState {
+public:
+    static constexpr int PlanesCount = 6;
+
+    WorldRenderState();
+    WorldRenderState(const WorldRenderState&) = delete;
+    WorldRenderState& operator=(const WorldRenderState&) = delete;
+
+    Engine::JobList<Systems::GpuMemoryCache> GpuMemoryCache;
+    // Entry i: (inward normal x, y, z, distance); p is inside plane i when dot(n, p) + distance > 0.
+    // Order: left, right, bottom, top, near, far.
+    Engine::JobArray<glm::vec4> FrustumPlanes;
+    // Receives the planes from the camera every frame, so the refresh allocates nothing.
+    std::array<glm::vec4, PlanesCount> Frustum{};
+
+    void Dispose();
+};
+
+}  // namespace Tessel::Pellow::Systems
