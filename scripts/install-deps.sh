@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the game links or includes
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev nlohmann-json3-dev libtinygltf-dev libopenal-dev
+  # HTTP for the analytics collector sink (desktop)
+  libcurl4-openssl-dev
   # offscreen GL (Mesa llvmpipe) for render tests and headless screenshots, Xvfb for window tests
   libgl1-mesa-dri libegl1 libgles2 xvfb xauth
   # shader validation
