@@ -1,0 +1,42 @@
+// The exchanger kind the camp uses: trades one mutable currency for another at an authored rate, at
+// most a batch of units per step, and describes its world label.
+#pragma once
+
+#include <string>
+
+#include "game/db/ExchangerDescriptionBase.h"
+#include "game/db/ExchangerUIPlacement.h"
+#include "game/systems/resources/MutableCurrencyType.h"
+#include "game/systems/resources/SerializedResource.h"
+
+namespace Tessel::Pellow {
+
+class DefaultResourceExchangerDescription : public ExchangerDescriptionBase {
+public:
+    using Resource = Systems::SerializedResource<Systems::MutableCurrencyType>;
+
+    const Resource& From() const { return _from; }  // currency taken and amount per unit traded
+    const Resource& To() const { return _to; }      // currency given and amount per unit traded
+    int GrabOnce() const { return _grabOnce; }      // most units traded in one step
+    const std::string& ExchangeCaptionKey() const { return _exchangeCaptionKey; }
+    const ExchangerUIPlacement& UIPlacement() const { return _uiPlacement; }
+    bool ShowCurrency() const { return _showCurrency; }
+    bool ShowPrice() const { return _showPrice; }
+    bool UseFromIcon() const { return _useFromIcon; }
+    bool UseFromPrice() const { return _useFromPrice; }
+
+private:
+    friend class DbLoader;
+
+    Resource _from{};
+    Resource _to{};
+    int _grabOnce = 0;
+    std::string _exchangeCaptionKey;
+    ExchangerUIPlacement _uiPlacement;
+    bool _showCurrency = false;
+    bool _showPrice = false;
+    bool _useFromIcon = false;
+    bool _useFromPrice = false;
+};
+
+}  // namespace Tessel::Pellow

@@ -1,0 +1,39 @@
+// The common part of an exchanger description (an entry of the exchanger table): the use and leave
+// circles, the operation time and the building's template. Kinds derive from it and add their rate.
+#pragma once
+
+#include "core/db/IIndexedEntry.h"
+#include "game/db/TemplateRef.h"
+#include "game/db/ViewTypes.h"
+
+namespace Tessel::Pellow {
+
+class DbLoader;
+
+class ExchangerDescriptionBase : public Corvane::Core::IIndexedEntry {
+public:
+    ~ExchangerDescriptionBase() override = default;
+
+    int Id() const { return _id; }
+    float OperationDuration() const { return _operationDuration; }
+    float UseRadius() const { return _useRadius; }
+    float LeaveRadius() const { return _leaveRadius; }
+    const TemplateRef<Tessel::Pellow::View::ExchangerView>& ExchangerView() const { return _exchangerView; }
+
+    void InitIndex(int id) final { _id = id; }
+
+protected:
+    // Only kinds are made.
+    ExchangerDescriptionBase() = default;
+
+private:
+    friend class DbLoader;
+
+    float _operationDuration = 0.0f;  // seconds; not part of trading, which is paced by the process delay
+    float _useRadius = 0.0f;
+    float _leaveRadius = 0.0f;
+    TemplateRef<Tessel::Pellow::View::ExchangerView> _exchangerView;
+    int _id = 0;
+};
+
+}  // namespace Tessel::Pellow

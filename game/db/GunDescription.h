@@ -1,0 +1,39 @@
+// A gun: its template, caption, shop icon and price. Entry 0 is the gun the player starts with.
+#pragma once
+
+#include <string>
+
+#include "core/db/IIndexedEntry.h"
+#include "game/db/AssetRef.h"
+#include "game/db/TemplateRef.h"
+#include "game/db/ViewTypes.h"
+#include "game/systems/resources/CurrencyType.h"
+#include "game/systems/resources/SerializedResource.h"
+
+namespace Tessel::Pellow {
+
+class DbLoader;
+
+class GunDescription : public Corvane::Core::IIndexedEntry {
+public:
+    using Resource = Systems::SerializedResource<Systems::CurrencyType>;
+
+    const TemplateRef<Tessel::Pellow::View::GunView>& View() const { return _view; }
+    const std::string& CaptionKey() const { return _captionKey; }
+    const AssetRef<Engine::Gfx::Sprite>& Icon() const { return _icon; }
+    const Resource& Price() const { return _price; }
+    int Id() const { return _id; }
+
+    void InitIndex(int id) override { _id = id; }
+
+private:
+    friend class DbLoader;
+
+    TemplateRef<Tessel::Pellow::View::GunView> _view;
+    std::string _captionKey;
+    AssetRef<Engine::Gfx::Sprite> _icon;
+    Resource _price{};
+    int _id = 0;
+};
+
+}  // namespace Tessel::Pellow

@@ -1,0 +1,18 @@
+// The process speed boost: replaces the factor on process durations (buying it again changes nothing).
+#pragma once
+
+#include "game/db/PlayerBoostBase.h"
+
+namespace Tessel::Pellow {
+
+class PlayerProcessSpeedBoost : public PlayerBoostBase {
+public:
+    float BoostAmount() const { return _boostAmount; }
+
+private:
+    friend class DbLoader;
+
+    float _boostAmount = 0.0f;  // the new duration factor (below 1 is faster)
+};
+
+}  // namespace Tessel::Pellow

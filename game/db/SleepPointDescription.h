@@ -1,0 +1,35 @@
+// A sleep point: its template, its circle and its world label.
+#pragma once
+
+#include <string>
+
+#include "core/db/IIndexedEntry.h"
+#include "game/db/ExchangerUIPlacement.h"
+#include "game/db/TemplateRef.h"
+#include "game/db/ViewTypes.h"
+
+namespace Tessel::Pellow {
+
+class DbLoader;
+
+class SleepPointDescription : public Corvane::Core::IIndexedEntry {
+public:
+    const TemplateRef<Tessel::Pellow::View::SleepPointView>& View() const { return _view; }
+    float UseRadius() const { return _useRadius; }
+    const std::string& CaptionKey() const { return _captionKey; }
+    const ExchangerUIPlacement& UIPlacement() const { return _uiPlacement; }
+    int Id() const { return _id; }
+
+    void InitIndex(int id) override { _id = id; }
+
+private:
+    friend class DbLoader;
+
+    TemplateRef<Tessel::Pellow::View::SleepPointView> _view;
+    float _useRadius = 0.0f;
+    std::string _captionKey;
+    ExchangerUIPlacement _uiPlacement;
+    int _id = 0;
+};
+
+}  // namespace Tessel::Pellow

@@ -1,0 +1,184 @@
+#include "game/db/DbLoader.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Problems.h"
+#include "engine/scene/PrefabLoader.h"
+#include "engine/scene/Scene.h"
+#include "tests/game/db/ShippedAssets.h"
+
+namespace Tessel::Pellow {
+namespace {
+
+using Testing::ShippedAssets;
+
+struct Load {
+    Engine::Scene scene;
+    Engine::PrefabLoader prefabs{scene};
+    Engine::Problems problems;
+    std::unique_ptr<DbManager> db;
+
+    Load() { db = DbLoader::LoadConfiguration(scene, prefabs, problems); }
+};
+
+TEST(DbLoader, ShippedAssetsLoadWithoutProblems) {
+    ShippedAssets assets;
+    Load load;
+    EXPECT_NE(load.db, nullptr);
+    EXPECT_TRUE(load.problems.Empty()) << load.problems.ToString();
+}
+
+TEST(DbLoader, AnAssetReferencedTwiceIsLoadedOnce) {
+    ShippedAssets assets;
+    assets.Set("db/DbManager.json", "/_cameraSetup/CampSetup", "db/camera/BattleCameraSetup.json");
+    Load load;
+    ASSERT_NE(load.db, nullptr) << load.problems.ToString();
+    EXPECT_EQ(load.db->CameraSetup().BattleSetup, load.db->CameraSetup().CampSetup);
+}
+
+// One edit of the shipped folder per case; every case must fail with its lines (exact file and
+// pointer), and never crash or come back with a half-loaded manager.
+struct BrokenCase {
+    const char* Name;
+    std::function<void(const ShippedAssets&)> Edit;
+    std::vector<std::string> Expected;  // each a prefix-free fragment of one problem line
+};
+
+std::string PrintCase(const ::testing::TestParamInfo<BrokenCase>& info) {
+    return info.param.Name;
+}
+
+class BrokenAssets : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenAssets, FailWithTheExpectedLines) {
+    ShippedAssets assets;
+    GetParam().Edit(assets);
+    Load load;
+    EXPECT_EQ(load.db, nullptr);
+    ASSERT_FALSE(load.problems.Empty());
+    for (const std::string& line : GetParam().Expected)
+        EXPECT_TRUE(load.problems.Contains(line)) << "missing: " << line << "\ngot:\n"
+                                                  << load.problems.ToString();
+}
+
+const BrokenCase Cases[] = {
+    {"MalformedJson",
+     [](const ShippedAssets& a) { a.WriteText("db/GunDb.json", "{\"Data\": [\"db/guns/Flamer.json\",]}"); },
+     {"db/GunDb.json: malformed JSON at line 1"}},
+    {"MissingFile",
+     [](const ShippedAssets& a) { a.Delete("db/ShopDb.json"); },
+     {"db/DbManager.json: /_shopDb: expected a ShopDb asset (a .json path in the asset folder), got "
+      "\"db/ShopDb.json\" (file not found)"}},
+    {"WrongType",
+     [](const ShippedAssets& a) { a.Set("db/exchangers/GemsToGold.json", "/_useRadius", "far"); },
+     {"db/exchangers/GemsToGold.json: /_useRadius: expected a number, got \"far\""}},
+    {"UnknownPolymorphicType",
+     [](const ShippedAssets& a) { a.Set("db/boosts/BagBoost.json", "/$type", "PlayerJetpackBoost"); },
+     {"db/boosts/BagBoost.json: /$type: expected one of \"PlayerBagBoost\", \"PlayerFirePowerBoost\", "
+      "\"PlayerMovementSpeedBoost\", \"PlayerProcessSpeedBoost\", got \"PlayerJetpackBoost\""}},
+    {"SpawnIdOutOfRange",
+     [](const ShippedAssets& a) { a.Set("db/safeareas/Camp.json", "/_shops/1/DbId", 2); },
+     {"db/safeareas/Camp.json: /_shops/1/DbId: expected an id of ShopDb in [0, 2), got 2"}},
+    {"NegativeSpawnId",
+     [](const ShippedAssets& a) { a.Set("db/safeareas/Camp.json", "/_sleepPoints/0/DbId", -1); },
+     {"db/safeareas/Camp.json: /_sleepPoints/0/DbId: expected an id of SleepPlaceDb in [0, 1), got -1"}},
+    {"TooFewCurrencyIcons",
+     [](const ShippedAssets& a) { a.Remove("db/UIDb.json", "/_currencyIcons/3"); },
+     {"db/UIDb.json: /_currencyIcons: expected an array of at least 4 paths, got an array of 3 elements"}},
+    {"TooFewPopups",
+     [](const ShippedAssets& a) { a.Remove("db/UIDb.json", "/Data/8"); },
+     {"db/UIDb.json: /Data: expected an array of at least 9 popup templates (one per PopupType)"}},
+    {"OversizedSnowGrid",
+     [](const ShippedAssets& a) {
+         a.Set("db/UIDb.json", "/_snowMeltingSetup/Grid", nlohmann::json::array({15, 15}));
+     },
+     {"db/UIDb.json: /_snowMeltingSetup/Grid: expected (gx + 2) * (gy + 2) <= 256 so cell ids fit in a byte, "
+      "got "
+      "[15, 15] (289)"}},
+    {"NarrowTallField",
+     [](const ShippedAssets& a) { a.Set("db/UIDb.json", "/_snowFieldConfig/FieldWidth", 3); },
+     {"db/UIDb.json: /_snowFieldConfig/FieldWidth: expected an integer >= 5 when FieldHeight is above 4, got "
+      "3"}},
+    {"MissingPrefab",
+     [](const ShippedAssets& a) { a.Set("db/shops/GunShop.json", "/_view", "prefabs/camp/Armory.json"); },
+     {"db/shops/GunShop.json: /_view: expected a prefab (a .json path in the asset folder), got "
+      "\"prefabs/camp/Armory.json\" (file not found)"}},
+    {"BrokenPrefab",
+     [](const ShippedAssets& a) { a.Set("prefabs/camp/SleepTent.json", "/colour", "red"); },
+     {"prefabs/camp/SleepTent.json: /colour: expected a key of a prefab object"}},
+    {"UnknownKey",
+     [](const ShippedAssets& a) { a.Set("db/guns/Torch.json", "/_damage", 3); },
+     {"db/guns/Torch.json: /_damage: unknown key"}},
+    {"MisspelledKey",
+     [](const ShippedAssets& a) {
+         a.Remove("db/camera/BattleCameraSetup.json", "/_shadowDistancel");
+         a.Set("db/camera/BattleCameraSetup.json", "/_shadowDistance", 30);
+     },
+     {"db/camera/BattleCameraSetup.json: /_shadowDistancel: expected a number, but the key is missing",
+      "db/camera/BattleCameraSetup.json: /_shadowDistance: unknown key (did you mean "
+      "\"_shadowDistancel\"?)"}},
+    {"NegativePrice",
+     [](const ShippedAssets& a) { a.Set("db/guns/Inferno.json", "/_price/Amount", -8); },
+     {"db/guns/Inferno.json: /_price/Amount: expected an integer >= 0, got -8"}},
+    {"KeysAreNoExchangeCurrency",
+     [](const ShippedAssets& a) { a.Set("db/exchangers/GoldToGears.json", "/_to/Currency", "Keys"); },
+     {"db/exchangers/GoldToGears.json: /_to/Currency: expected one of Gold (0), Gears (1), Gems (2), got "
+      "\"Keys\""}},
+    {"ExchangeBatchCanOvercharge",
+     [](const ShippedAssets& a) { a.Set("db/exchangers/GoldToGears.json", "/_grabOnce", 3); },
+     {"db/exchangers/GoldToGears.json: /_grabOnce: expected 1 when _from.Amount is above 1"}},
+    {"NoSoundEffect",
+     [](const ShippedAssets& a) { a.Set("db/AudioDb.json", "/SoundSfx", nlohmann::json::array()); },
+     {"db/AudioDb.json: /SoundSfx: expected an array of at least 1 path, got an empty array"}},
+    {"MissingMusicFile",
+     [](const ShippedAssets& a) { a.Delete("audio/music/Camp.ogg"); },
+     {"db/AudioDb.json: /BackgroundMusic/0: expected a music clip (a .ogg path in the asset folder), got "
+      "\"audio/music/Camp.ogg\" (file not found)"}},
+    {"OneEffectTemplate",
+     [](const ShippedAssets& a) { a.Remove("db/VfxDb.json", "/_systems/1"); },
+     {"db/VfxDb.json: /_systems: expected an array of at least 2 effect templates (Teleport, Sleep)"}},
+    {"NoPlayer",
+     [](const ShippedAssets& a) { a.Set("db/PlayerDb.json", "/Data", nlohmann::json::array()); },
+     {"db/PlayerDb.json: /Data: expected an array of at least 1 player description"}},
+    {"NoGun",
+     [](const ShippedAssets& a) { a.Set("db/GunDb.json", "/Data", nlohmann::json::array()); },
+     {"db/GunDb.json: /Data: expected an array of at least 1 entry, got an empty array"}},
+    {"EntryListedTwice",
+     [](const ShippedAssets& a) { a.Set("db/ExchangerDb.json", "/Data/1", "db/exchangers/GemsToGold.json"); },
+     {"db/ExchangerDb.json: /Data/1: expected each entry once, got \"db/exchangers/GemsToGold.json\" again "
+      "(also "
+      "at /Data/0)"}},
+    {"PathLeavesTheAssetFolder",
+     [](const ShippedAssets& a) { a.Set("db/DbManager.json", "/_uiDb", "../UIDb.json"); },
+     {"db/DbManager.json: /_uiDb: expected a UIDb asset (a .json path in the asset folder), got "
+      "\"../UIDb.json\" ("}},
+    {"CurveKeysOutOfOrder",
+     [](const ShippedAssets& a) { a.Set("db/camera/CampCameraSetup.json", "/_shakeCurve/1/time", 0.0); },
+     {"db/camera/CampCameraSetup.json: /_shakeCurve/1/time: expected a time after the previous key's 0, got "
+      "0"}},
+    {"ShopSellsNothing",
+     [](const ShippedAssets& a) { a.Set("db/shops/BonusShop.json", "/_type", "None"); },
+     {"db/shops/BonusShop.json: /_type: expected one of Guns (1), Bonuses (2), got \"None\""}},
+    {"ProcessVelocityAboveStickRange",
+     [](const ShippedAssets& a) { a.Set("db/PlayerDb.json", "/Data/0/Params/MaxProcessVelocity", 2.0); },
+     {"db/PlayerDb.json: /Data/0/Params/MaxProcessVelocity: expected a number in [0, 1], got 2"}},
+    {"EveryProblemIsReported",
+     [](const ShippedAssets& a) {
+         a.Set("db/guns/Inferno.json", "/_price/Amount", -8);
+         a.Set("db/boosts/BagBoost.json", "/_extend", 0);
+         a.Set("db/ObserveSettings.json", "/CameraOffset/3", 0);
+     },
+     {"db/guns/Inferno.json: /_price/Amount: expected an integer >= 0, got -8",
+      "db/boosts/BagBoost.json: /_extend: expected an integer >= 1, got 0",
+      "db/ObserveSettings.json: /CameraOffset/3: expected a field of view in (0, 180) degrees, got 0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DbLoader, BrokenAssets, ::testing::ValuesIn(Cases), PrintCase);
+
+}  // namespace
+}  // namespace Tessel::Pellow
