@@ -1,0 +1,18 @@
+// The single way to change a resource count: gains and payments applied together by the level
+// life cycle. Producers make both arrays with the Temp allocator (either may have length 0), so the
+// event must be applied in the frame it was pushed.
+#pragma once
+
+#include "engine/jobs/JobArray.h"
+#include "game/systems/resources/ResourceMutation.h"
+#include "game/systems/resources/ResourceValue.h"
+
+namespace Tessel::Pellow::Events {
+
+struct AddResourcesEvent {
+    Engine::JobArray<Systems::ResourceValue> ToEnqueue;  // gains
+    Engine::JobArray<Systems::ResourceValue> ToDequeue;  // payments, amounts negative
+    Systems::ResourceMutation Mutation;
+};
+
+}  // namespace Tessel::Pellow::Events

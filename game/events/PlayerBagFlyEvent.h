@@ -1,0 +1,17 @@
+// Gems paid out of the bag: the bag indices emptied, from the end of the bag toward its start, so
+// their items can fly to where the payment went. The queue is Temp memory, valid in its frame only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/jobs/JobList.h"
+#include "game/systems/resources/ResourceMutation.h"
+
+namespace Tessel::Pellow::Events {
+
+struct PlayerBagFlyEvent {
+    Engine::JobList<int32_t> FlyingQueue;
+    Systems::ResourceMutation Mutation;
+};
+
+}  // namespace Tessel::Pellow::Events

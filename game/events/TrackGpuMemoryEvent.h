@@ -1,0 +1,12 @@
+// A hook for noting a GPU-side buffer in the render state; dropped at the end of the frame.
+#pragma once
+
+#include "game/systems/render/GpuMemoryCache.h"
+
+namespace Tessel::Pellow::Events {
+
+struct TrackGpuMemoryEvent {
+    Systems::GpuMemoryCache Cache;
+};
+
+}  // namespace Tessel::Pellow::Events

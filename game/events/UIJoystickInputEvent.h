@@ -1,0 +1,12 @@
+// The joystick's direction and deflection in this frame, from the joystick overlay.
+#pragma once
+
+#include <glm/vec2.hpp>
+
+namespace Tessel::Pellow::Events {
+
+struct UIJoystickInputEvent {
+    glm::vec2 Direction{0.0f};
+};
+
+}  // namespace Tessel::Pellow::Events

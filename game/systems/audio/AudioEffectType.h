@@ -1,0 +1,12 @@
+// The sound effects, as indices into the audio database's effect clips.
+#pragma once
+
+#include <cstdint>
+
+namespace Tessel::Pellow::Systems {
+
+enum class AudioEffectType : int32_t {
+    SheepWoolShearing = 0,
+};
+
+}  // namespace Tessel::Pellow::Systems
