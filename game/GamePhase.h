@@ -17,4 +17,19 @@ enum class GamePhase : int32_t {
     BattleOver = 8,      // never entered, though vibration still treats it as active
 };
 
+constexpr const char* ToString(GamePhase phase) {
+    switch (phase) {
+        case GamePhase::Opening: return "Opening";
+        case GamePhase::WorldLoading: return "WorldLoading";
+        case GamePhase::BattleWait: return "BattleWait";
+        case GamePhase::BattleProgress: return "BattleProgress";
+        case GamePhase::BattlePause: return "BattlePause";
+        case GamePhase::FieldObserve: return "FieldObserve";
+        case GamePhase::SleepAnimation: return "SleepAnimation";
+        case GamePhase::TeleportAwait: return "TeleportAwait";
+        case GamePhase::BattleOver: return "BattleOver";
+    }
+    return "?";
+}
+
 }  // namespace Tessel::Pellow

@@ -9,6 +9,7 @@
 #include "core/db/Disposer.h"
 #include "core/db/Initer.h"
 #include "engine/assets/AssetRoot.h"
+#include "game/GameComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/PrefabLoader.h"
 #include "engine/scene/Scene.h"
@@ -87,8 +88,8 @@ DbLoader::DbLoader(Engine::Scene& scene, Engine::PrefabLoader& prefabs, Engine::
     : _scene(scene), _prefabs(prefabs), _problems(problems), _db(db) {}
 
 void DbLoader::RegisterComponents() {
-    Corvane::Core::Initialization::Initer::RegisterComponent();
-    Corvane::Core::Initialization::Disposer::RegisterComponent();
+    // The templates may carry any component of the game, so all of them must be known by name.
+    RegisterGameComponents();
 }
 
 std::unique_ptr<DbManager> DbLoader::LoadConfiguration(Engine::Scene& scene, Engine::PrefabLoader& prefabs,

@@ -41,8 +41,8 @@ public:
                                                         Engine::Problems& problems,
                                                         std::string_view rootPath = RootPath);
 
-    // Registers the components the configuration's templates may carry that live below the game
-    // (Initer, Disposer). LoadConfiguration calls it; calling it again does nothing.
+    // Registers every component the configuration's templates may carry (the engine's, the core
+    // library's and the game's). LoadConfiguration calls it; calling it again does nothing.
     static void RegisterComponents();
 
 private:

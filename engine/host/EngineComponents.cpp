@@ -1,0 +1,21 @@
+#include "engine/host/EngineComponents.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Light.h"
+#include "engine/gfx/MeshFilter.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace Engine {
+
+void RegisterEngineComponents() {
+    // Registering a type again under its name is harmless, so hosts and tests may both call this.
+    ComponentRegistry::Register<Gfx::MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<Gfx::MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<Gfx::Camera>("Camera");
+    ComponentRegistry::Register<Gfx::Light>("Light");
+    ComponentRegistry::Register<AudioSource>("AudioSource");
+}
+
+}  // namespace Engine
