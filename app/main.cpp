@@ -37,6 +37,9 @@ std::string DefaultAssetsDir(const char* argv0) {
 
 int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOptions& options) {
     Engine::HeadlessHost host(scene);
+    if (options.Autoplay) std::printf("pellow: the autoplay bot is not in this build yet; the game runs unattended\n");
+    if (!options.ScreenshotPath.empty())
+        std::printf("pellow: headless screenshots need the render pipeline, not in this build yet\n");
     game.Start();
     const int frames = options.Frames > 0 ? options.Frames : 180;
     std::printf("pellow: headless, %d frames of %.4f s, %d job workers\n", frames, host.FixedStep(),

@@ -1,11 +1,16 @@
 #include "engine/host/EngineComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/fx/FluidEmitter.h"
+#include "engine/fx/FluidFlame.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/TextMesh.h"
 
 namespace Engine {
 
@@ -16,6 +21,11 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Gfx::Camera>("Camera");
     ComponentRegistry::Register<Gfx::Light>("Light");
     ComponentRegistry::Register<AudioSource>("AudioSource");
+    Animator::RegisterComponent();
+    ParticleSystem::RegisterComponent();
+    FluidFlame::RegisterComponent();
+    FluidEmitter::RegisterComponent();
+    TextMesh::RegisterComponent();
 }
 
 }  // namespace Engine

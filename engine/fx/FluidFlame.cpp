@@ -1,0 +1,218 @@
+#include "engine/fx/FluidFlame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/base/Time.h"
+#include "engine/fx/EngineShaders.h"
+#include "engine/fx/FluidEmitter.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Texture.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace Engine {
+
+void FluidFlame::RegisterComponent() {
+    ComponentRegistry::Register<FluidFlame>("FluidFlame");
+}
+
+namespace {
+
+std::shared_ptr<Gfx::Material> SharedMaterial() {
+    static std::shared_ptr<Gfx::Material> material;
+    if (!material || !Gfx::Shader::Get(material->GetShader())) {
+        material = std::make_shared<Gfx::Material>(EngineShaders::Load(FluidFlame::ShaderPath), "Flame");
+        material->SetRenderQueue(Gfx::RenderQueue::Transparent);
+    }
+    return material;
+}
+
+// Below this much smoke in the whole grid the flame is not drawn at all.
+constexpr float VisibleDensity = 1e-3f;
+
+}  // namespace
+
+FluidFlame::FluidFlame() {
+    ShadowCasting = Gfx::ShadowCastingMode::Off;
+    ReceiveShadows = false;
+}
+
+FluidFlame::~FluidFlame() {
+    ReleaseResources();
+}
+
+void FluidFlame::ReleaseResources() {
+    _grid.Complete();
+    if (_quad) Gfx::Mesh::Destroy(_quad);
+    if (_texture) Gfx::Texture::Destroy(_texture);
+    _quad = {};
+    _texture = {};
+}
+
+void FluidFlame::Awake() {
+    Allocate();
+    SetMaterial(SharedMaterial());
+}
+
+void FluidFlame::Allocate() {
+    _grid.Resize(_gridWidth, _gridHeight);
+    const int w = _grid.Width(), h = _grid.Height();
+    _pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (_texture) Gfx::Texture::Destroy(_texture);
+    Gfx::TextureDesc desc;
+    desc.Width = w;
+    desc.Height = h;
+    desc.Sampler = {Gfx::FilterMode::Bilinear, Gfx::WrapMode::Clamp};
+    desc.Name = "Flame";
+    _texture = Gfx::Texture::Create(desc);
+    Gfx::Texture::Get(_texture)->SetPixels(_pixels);
+    Gfx::MaterialPropertyBlock block;
+    block.SetTexture("_MainTex", _texture);
+    SetPropertyBlock(block);
+
+    if (!Gfx::Mesh::Get(_quad)) {
+        _quad = Gfx::Mesh::Create("FlameQuad");
+        const glm::vec3 positions[] = {
+            {-0.5f, -0.5f, 0.f}, {-0.5f, 0.5f, 0.f}, {0.5f, 0.5f, 0.f}, {0.5f, -0.5f, 0.f}};
+        const glm::vec2 uvs[] = {{0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}};
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        Gfx::Mesh& mesh = *Gfx::Mesh::Get(_quad);
+        mesh.SetVertices(positions, {}, {}, uvs);
+        const Gfx::SubMeshDescriptor sub{.IndexStart = 0, .IndexCount = 6};
+        mesh.SetIndices(indices, {&sub, 1});
+        // A little depth so culling never sees a flat box as empty.
+        mesh.SetBounds({{0.f, 0.f, 0.f}, {0.5f, 0.5f, 0.05f}});
+    }
+}
+
+void FluidFlame::OnDisable() {
+    _grid.Complete();
+}
+
+void FluidFlame::OnDestroy() {
+    ReleaseResources();
+}
+
+void FluidFlame::Update() {
+    _grid.Complete();
+    RefreshTexture();
+    CopyOrientation();
+    ScheduleStep(Time::DeltaTime());
+}
+
+void FluidFlame::CopyOrientation() {
+    if (_projectionMode != FluidProjectionMode::CopySourceOrientation) return;
+    if (Transform* source = _projectionSource.Get()) GetTransform().SetRotation(source->Rotation());
+}
+
+bool FluidFlame::Contains(const glm::vec3& world) const {
+    const glm::vec3 local = GetTransform().InverseTransformPoint(world);
+    return std::abs(local.x) <= _size.x * 0.5f && std::abs(local.y) <= _size.y * 0.5f &&
+           std::abs(local.z) <= _depth * 0.5f;
+}
+
+glm::vec2 FluidFlame::WorldToCell(const glm::vec3& world) const {
+    const glm::vec3 local = GetTransform().InverseTransformPoint(world);
+    return {(local.x / _size.x + 0.5f) * static_cast<float>(_grid.Width()) - 0.5f,
+            (local.y / _size.y + 0.5f) * static_cast<float>(_grid.Height()) - 0.5f};
+}
+
+void FluidFlame::GatherSources() {
+    _sourceCount = 0;
+    if (_grid.Width() == 0) return;
+    const Transform& self = GetTransform();
+    const float cellSize = _size.x / static_cast<float>(_grid.Width());
+    for (const FluidEmitter* e : FluidEmitter::Active()) {
+        if (_sourceCount == FluidGrid::MaxSources) break;
+        if (!e->IsActiveAndEnabled()) continue;
+        const Transform& t = e->GetTransform();
+        const glm::vec3 position = t.Position();
+        if (!Contains(position)) continue;
+        FluidSource& s = _sources[static_cast<size_t>(_sourceCount++)];
+        s.Cell = WorldToCell(position);
+        s.Radius = e->Radius() / cellSize;
+        s.Density = e->DensityRate();
+        s.Temperature = e->TemperatureRate();
+        const glm::vec3 push = self.InverseTransformDirection(t.Up());
+        s.Force = glm::vec2(push.x, push.y) * (e->Force() / cellSize);
+    }
+}
+
+void FluidFlame::Step(float dt) {
+    if (_grid.Width() == 0) Allocate();
+    GatherSources();
+    _grid.Step(dt, {_sources.data(), static_cast<size_t>(_sourceCount)}, _settings);
+}
+
+JobHandle FluidFlame::ScheduleStep(float dt) {
+    if (_grid.Width() == 0) Allocate();
+    GatherSources();
+    return _grid.ScheduleStep(dt, {_sources.data(), static_cast<size_t>(_sourceCount)}, _settings);
+}
+
+const FluidGrid& FluidFlame::Grid() {
+    _grid.Complete();
+    return _grid;
+}
+
+glm::vec4 FluidFlame::FireColor(float heat) {
+    struct Key {
+        float At;
+        glm::vec3 Color;
+    };
+    static constexpr Key ramp[] = {
+        {0.00f, {0.25f, 0.02f, 0.00f}},  // dark red
+        {0.35f, {0.85f, 0.18f, 0.02f}},  // red-orange
+        {0.60f, {1.00f, 0.55f, 0.08f}},  // orange
+        {0.80f, {1.00f, 0.88f, 0.30f}},  // yellow
+        {1.00f, {1.00f, 1.00f, 0.95f}},  // white
+    };
+    const float h = std::isfinite(heat) ? std::clamp(heat, 0.f, 1.f) : 0.f;
+    for (size_t i = 1; i < std::size(ramp); ++i)
+        if (h <= ramp[i].At) {
+            const float f = (h - ramp[i - 1].At) / (ramp[i].At - ramp[i - 1].At);
+            return glm::vec4(ramp[i - 1].Color + (ramp[i].Color - ramp[i - 1].Color) * f, 1.f);
+        }
+    return glm::vec4(ramp[std::size(ramp) - 1].Color, 1.f);
+}
+
+void FluidFlame::RefreshTexture() {
+    Gfx::Texture* texture = Gfx::Texture::Get(_texture);
+    if (!texture) return;
+    const int w = _grid.Width(), h = _grid.Height();
+    const auto& density = _grid.DensityField();
+    const auto& temperature = _grid.TemperatureField();
+    const float heatScale = _heatScale > 0.f ? 1.f / _heatScale : 1.f;
+    const auto toByte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    for (int j = 0; j < h; ++j) {
+        // Image rows run top down; grid rows bottom up.
+        uint8_t* row = &_pixels[static_cast<size_t>(h - 1 - j) * w * 4];
+        for (int i = 0; i < w; ++i) {
+            const size_t c = static_cast<size_t>(j) * w + i;
+            const glm::vec4 color = FireColor(temperature[c] * heatScale) * _intensity;
+            row[i * 4 + 0] = toByte(color.r);
+            row[i * 4 + 1] = toByte(color.g);
+            row[i * 4 + 2] = toByte(color.b);
+            row[i * 4 + 3] = toByte(density[c] * _opacity);
+        }
+    }
+    _shownDensity = _grid.TotalDensity();
+    texture->SetPixels(_pixels);
+    texture->Apply();
+}
+
+glm::mat4 FluidFlame::LocalToWorld() const {
+    return glm::scale(GetTransform().LocalToWorldMatrix(), glm::vec3(_size.x, _size.y, 1.f));
+}
+
+bool FluidFlame::IsRenderable() const {
+    return Gfx::Renderer::Enabled && _shownDensity > VisibleDensity && IsActiveAndEnabled() &&
+           Gfx::Mesh::Get(_quad) != nullptr && GetMaterial() != nullptr;
+}
+
+}  // namespace Engine

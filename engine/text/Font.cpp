@@ -1,0 +1,267 @@
+#include "engine/text/Font.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "engine/assets/AssetRoot.h"
+#include "engine/base/Log.h"
+#include "engine/gfx/Texture.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace Engine {
+
+namespace {
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (uint64_t(a) << 32) | b;
+}
+
+int NextPowerOfTwo(int v) {
+    int p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+
+struct BakedBitmap {
+    unsigned char* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+};
+
+}  // namespace
+
+uint32_t DecodeUtf8(std::string_view text, size_t& i) {
+    constexpr uint32_t Replacement = 0xFFFD;
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    const uint8_t b0 = byte(i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        ++i;
+        return Replacement;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) {
+        ++i;
+        return Replacement;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const uint8_t b = byte(i + static_cast<size_t>(k));
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return Replacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const FontDesc& desc,
+                                       std::string& error) {
+    if (ttf.size() < 12) {
+        error = "not a TrueType font (" + std::to_string(ttf.size()) + " bytes)";
+        return nullptr;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+    stbtt_fontinfo info;
+    if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
+        error = "not a TrueType font";
+        return nullptr;
+    }
+    if (!(desc.BakeSize >= 4.f && desc.BakeSize <= 256.f) || desc.Padding < 1 || desc.Padding > 64 ||
+        desc.AtlasWidth < 64 || desc.AtlasWidth > 8192) {
+        error = "bake size must be 4..256 px, padding 1..64 px and the atlas 64..8192 px wide";
+        return nullptr;
+    }
+
+    // The characters to bake, each once, in order; '?' always, because it is the fallback.
+    std::vector<uint32_t> codepoints;
+    std::set<uint32_t> seen;
+    const auto add = [&](uint32_t cp) {
+        if (seen.insert(cp).second) codepoints.push_back(cp);
+    };
+    if (desc.Characters.empty()) {
+        for (uint32_t c = 32; c < 127; ++c)
+            add(c);
+    } else {
+        for (size_t i = 0; i < desc.Characters.size();)
+            add(DecodeUtf8(desc.Characters, i));
+    }
+    add('?');
+
+    std::shared_ptr<Font> font(new Font());
+    const float scale = stbtt_ScaleForMappingEmToPixels(&info, desc.BakeSize);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    font->_bakeSize = desc.BakeSize;
+    font->_ascent = ascent * scale;
+    font->_descent = descent * scale;
+    font->_lineGap = lineGap * scale;
+    font->_padding = desc.Padding;
+
+    std::vector<int> glyphIndices;
+    std::vector<BakedBitmap> bitmaps;
+    const float distanceScale = static_cast<float>(OnEdgeValue) / static_cast<float>(desc.Padding);
+    for (uint32_t cp : codepoints) {
+        const int glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        if (glyphIndex == 0 && cp != ' ') continue;  // the face has no such character
+        FontGlyph g;
+        g.Codepoint = cp;
+        int advance = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, glyphIndex, &advance, &lsb);
+        g.Advance = advance * scale;
+        BakedBitmap bitmap;
+        int xoff = 0, yoff = 0;
+        bitmap.Pixels = stbtt_GetGlyphSDF(&info, scale, glyphIndex, desc.Padding, OnEdgeValue, distanceScale,
+                                          &bitmap.Width, &bitmap.Height, &xoff, &yoff);
+        if (!bitmap.Pixels) bitmap.Width = bitmap.Height = 0;
+        g.Width = bitmap.Width;
+        g.Height = bitmap.Height;
+        g.OffsetX = static_cast<float>(xoff);
+        g.OffsetY = static_cast<float>(-yoff);
+        font->_byCodepoint[cp] = static_cast<int>(font->_glyphs.size());
+        font->_glyphs.push_back(g);
+        glyphIndices.push_back(glyphIndex);
+        bitmaps.push_back(bitmap);
+    }
+    const auto freeBitmaps = [&] {
+        for (BakedBitmap& b : bitmaps)
+            stbtt_FreeSDF(b.Pixels, nullptr);
+    };
+    if (font->_glyphs.empty() || !font->_byCodepoint.count('?')) {
+        freeBitmaps();
+        error = "the face has none of the requested characters, or no '?'";
+        return nullptr;
+    }
+    font->_fallback = font->_byCodepoint['?'];
+
+    // Shelf packing, tallest first, with a blank pixel between glyphs so bilinear filtering never
+    // reads a neighbour's distances.
+    constexpr int Gap = 1;
+    std::vector<int> order(font->_glyphs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return font->_glyphs[a].Height > font->_glyphs[b].Height; });
+    int x = Gap, y = Gap, rowHeight = 0;
+    for (int index : order) {
+        FontGlyph& g = font->_glyphs[index];
+        if (g.Width == 0) continue;
+        if (g.Width + 2 * Gap > desc.AtlasWidth) {
+            freeBitmaps();
+            error = "a glyph is wider than the atlas";
+            return nullptr;
+        }
+        if (x + g.Width + Gap > desc.AtlasWidth) {
+            x = Gap;
+            y += rowHeight + Gap;
+            rowHeight = 0;
+        }
+        g.AtlasX = x;
+        g.AtlasY = y;
+        x += g.Width + Gap;
+        rowHeight = std::max(rowHeight, g.Height);
+    }
+    font->_atlasWidth = desc.AtlasWidth;
+    font->_atlasHeight = NextPowerOfTwo(y + rowHeight + Gap);
+    font->_atlas.assign(static_cast<size_t>(font->_atlasWidth) * font->_atlasHeight, 0);
+    const float w = static_cast<float>(font->_atlasWidth), h = static_cast<float>(font->_atlasHeight);
+    for (size_t i = 0; i < font->_glyphs.size(); ++i) {
+        FontGlyph& g = font->_glyphs[i];
+        for (int row = 0; row < g.Height; ++row)
+            std::memcpy(&font->_atlas[static_cast<size_t>(g.AtlasY + row) * font->_atlasWidth + g.AtlasX],
+                        bitmaps[i].Pixels + static_cast<size_t>(row) * g.Width, static_cast<size_t>(g.Width));
+        g.UvMin = {g.AtlasX / w, 1.f - (g.AtlasY + g.Height) / h};
+        g.UvMax = {(g.AtlasX + g.Width) / w, 1.f - g.AtlasY / h};
+    }
+    freeBitmaps();
+
+    for (size_t a = 0; a < font->_glyphs.size(); ++a)
+        for (size_t b = 0; b < font->_glyphs.size(); ++b) {
+            const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIndices[a], glyphIndices[b]);
+            if (kern != 0)
+                font->_kerning[PairKey(font->_glyphs[a].Codepoint, font->_glyphs[b].Codepoint)] =
+                    kern * scale;
+        }
+    return font;
+}
+
+std::shared_ptr<Font> Font::Load(std::string_view assetPath, const FontDesc& desc) {
+    // Baking takes a noticeable moment, so each face and size is baked once per process.
+    using Key = std::tuple<std::string, float, int, int, std::string>;
+    // Never destroyed: a font's destructor releases its texture, and at exit the texture registry may
+    // already be gone.
+    static auto& cache = *new std::map<Key, std::shared_ptr<Font>>();
+    static auto& failed = *new std::set<Key>();
+    const Key key{std::string(assetPath), desc.BakeSize, desc.Padding, desc.AtlasWidth, desc.Characters};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (failed.count(key)) return nullptr;
+
+    std::string error;
+    std::shared_ptr<Font> font;
+    if (auto bytes = AssetRoot::ReadBytes(assetPath, &error)) font = FromMemory(*bytes, desc, error);
+    if (!font) {
+        Log::Error(std::string(assetPath) + ": cannot load font: " + error);
+        failed.insert(key);
+        return nullptr;
+    }
+    cache[key] = font;
+    return font;
+}
+
+Font::~Font() {
+    if (_texture) Gfx::Texture::Destroy(_texture);
+}
+
+const FontGlyph* Font::Find(uint32_t codepoint) const {
+    auto it = _byCodepoint.find(codepoint);
+    return it == _byCodepoint.end() ? nullptr : &_glyphs[it->second];
+}
+
+float Font::Kerning(uint32_t left, uint32_t right) const {
+    if (_kerning.empty()) return 0.f;
+    auto it = _kerning.find(PairKey(left, right));
+    return it == _kerning.end() ? 0.f : it->second;
+}
+
+Gfx::TextureHandle Font::AtlasTexture() const {
+    if (_texture && Gfx::Texture::Get(_texture)) return _texture;
+    Gfx::TextureDesc desc;
+    desc.Width = _atlasWidth;
+    desc.Height = _atlasHeight;
+    desc.Format = Gfx::TextureFormat::R8;
+    desc.Sampler = {Gfx::FilterMode::Bilinear, Gfx::WrapMode::Clamp};
+    desc.Name = "FontAtlas";
+    _texture = Gfx::Texture::Create(desc);
+    if (Gfx::Texture* t = Gfx::Texture::Get(_texture)) {
+        t->SetPixels(_atlas);
+        t->Apply();
+    }
+    return _texture;
+}
+
+}  // namespace Engine

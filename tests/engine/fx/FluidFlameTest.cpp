@@ -1,0 +1,196 @@
+#include "engine/fx/FluidFlame.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/base/Time.h"
+#include "engine/fx/FluidEmitter.h"
+#include "engine/gfx/Texture.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+namespace {
+
+constexpr float Frame = 1.f / 60.f;
+
+// A gun-like set-up: the container with one emitter near its bottom, pushing up.
+struct FlameRig {
+    Scene scene;
+    FluidFlame* Flame = nullptr;
+    FluidEmitter* Emitter = nullptr;
+
+    FlameRig() {
+        GameObject& gun = scene.CreateGameObject("Gun");
+        GameObject& container = scene.CreateGameObject("Flame", &gun.GetTransform());
+        Flame = &container.AddComponent<FluidFlame>();
+        Flame->SetVolume({0.6f, 0.8f}, 1.f);
+        GameObject& emitter = scene.CreateGameObject("Emitter", &gun.GetTransform());
+        emitter.GetTransform().SetLocalPosition({0.f, -0.3f, 0.f});
+        Emitter = &emitter.AddComponent<FluidEmitter>();
+    }
+    float DensityAroundEmitter() {
+        const glm::vec2 c = Flame->WorldToCell(Emitter->GetTransform().Position());
+        const FluidGrid& g = Flame->Grid();
+        float sum = 0.f;
+        for (int y = int(c.y) - 2; y <= int(c.y) + 2; ++y)
+            for (int x = int(c.x) - 2; x <= int(c.x) + 2; ++x)
+                sum += g.Density(x, y);
+        return sum;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Time::Advance(Frame);
+            scene.Update();
+        }
+    }
+};
+
+TEST(FluidFlame, AnEmitterInsideTheVolumeMakesDensityNearItWithinAFewSteps) {
+    FlameRig rig;
+    for (int i = 0; i < 3; ++i)
+        rig.Flame->Step(Frame);
+    EXPECT_EQ(rig.Flame->SourceCount(), 1);
+    EXPECT_GT(rig.DensityAroundEmitter(), 0.1f);
+    const FluidGrid& g = rig.Flame->Grid();
+    // Far from the emitter (the top corners) there is nothing yet.
+    EXPECT_LT(g.Density(0, g.Height() - 1) + g.Density(g.Width() - 1, g.Height() - 1), 1e-6f);
+}
+
+TEST(FluidFlame, HotGasRisesFromTheEmitter) {
+    FlameRig rig;
+    for (int i = 0; i < 60; ++i)
+        rig.Flame->Step(Frame);
+    const FluidGrid& g = rig.Flame->Grid();
+    double mass = 0, weightedY = 0, weightedX = 0;
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+            mass += g.Density(x, y);
+            weightedY += g.Density(x, y) * y;
+            weightedX += g.Density(x, y) * x;
+        }
+    ASSERT_GT(mass, 1.0);
+    const glm::vec2 emitter = rig.Flame->WorldToCell(rig.Emitter->GetTransform().Position());
+    EXPECT_GT(weightedY / mass, emitter.y + 8) << "the smoke's centre is well above the emitter";
+    EXPECT_NEAR(weightedX / mass, emitter.x, 1.5) << "and stays above it: nothing pushes it sideways";
+    EXPECT_GT(g.Velocity(int(emitter.x), int(emitter.y) + 6).y, 1.f);
+}
+
+TEST(FluidFlame, MovingTheEmitterOutOfTheVolumeLetsTheFlameDieAway) {
+    FlameRig rig;
+    for (int i = 0; i < 60; ++i)
+        rig.Flame->Step(Frame);
+    const float lit = rig.Flame->Grid().TotalDensity();
+    ASSERT_GT(lit, 1.f);
+    // What the gun does when the fire stops: the emitter goes 100 units up.
+    rig.Emitter->GetTransform().SetLocalPosition({0.f, 99.7f, 0.f});
+    float previous = lit;
+    for (int second = 0; second < 5; ++second) {
+        for (int i = 0; i < 60; ++i)
+            rig.Flame->Step(Frame);
+        const float now = rig.Flame->Grid().TotalDensity();
+        EXPECT_EQ(rig.Flame->SourceCount(), 0);
+        EXPECT_LT(now, previous) << "second " << second;
+        previous = now;
+    }
+    EXPECT_LT(previous, 0.01f * lit);
+    // Behind the volume (outside its depth) counts as outside too.
+    rig.Emitter->GetTransform().SetLocalPosition({0.f, -0.3f, 0.8f});
+    rig.Flame->Step(Frame);
+    EXPECT_EQ(rig.Flame->SourceCount(), 0);
+}
+
+TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
+    const auto run = [](int workers) {
+        JobScheduler::Init(workers);
+        FlameRig rig;
+        rig.Frames(40);
+        rig.Emitter->GetTransform().SetLocalPosition({0.05f, -0.25f, 0.f});
+        rig.Frames(20);
+        const FluidGrid& g = rig.Flame->Grid();
+        std::vector<float> state = g.DensityField();
+        state.insert(state.end(), g.TemperatureField().begin(), g.TemperatureField().end());
+        state.insert(state.end(), g.VelocityXField().begin(), g.VelocityXField().end());
+        state.insert(state.end(), g.VelocityYField().begin(), g.VelocityYField().end());
+        return state;
+    };
+    const std::vector<float> inline0 = run(0);
+    const std::vector<float> threaded = run(4);
+    JobScheduler::Shutdown();
+    ASSERT_EQ(inline0.size(), threaded.size());
+    EXPECT_TRUE(inline0 == threaded) << "bit-for-bit equal fields";
+    float sum = 0.f;
+    for (float v : inline0)
+        sum += std::abs(v);
+    EXPECT_GT(sum, 1.f);
+
+    // The inline step is the same computation as the scheduled one.
+    FluidGrid a(24, 32), b(24, 32);
+    const FluidSource src{
+        .Cell = {12, 4}, .Radius = 2.f, .Density = 5.f, .Temperature = 9.f, .Force = {1.f, 3.f}};
+    for (int i = 0; i < 10; ++i) {
+        a.Step(Frame, {&src, 1}, {});
+        b.ScheduleStep(Frame, {&src, 1}, {}).Complete();
+    }
+    EXPECT_TRUE(a.DensityField() == b.DensityField());
+    EXPECT_TRUE(a.VelocityYField() == b.VelocityYField());
+}
+
+TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
+    FlameRig rig;
+    GameObject& camera = rig.scene.CreateGameObject("Camera");
+    const glm::quat look = glm::angleAxis(glm::radians(50.f), glm::vec3(1, 0, 0)) *
+                           glm::angleAxis(glm::radians(20.f), glm::vec3(0, 1, 0));
+    camera.GetTransform().SetRotation(look);
+    rig.Flame->SetProjectionSource(&camera.GetTransform());
+    rig.Frames(1);
+    EXPECT_GT(std::abs(glm::dot(rig.Flame->GetTransform().Rotation(), look)), 0.f);
+    EXPECT_LT(std::abs(glm::dot(rig.Flame->GetTransform().Rotation(), look)), 0.99f) << "mode off: no copy";
+    rig.Flame->SetProjectionMode(FluidProjectionMode::CopySourceOrientation);
+    rig.Frames(1);
+    EXPECT_NEAR(std::abs(glm::dot(rig.Flame->GetTransform().Rotation(), look)), 1.f, 1e-5f);
+    // A destroyed source leaves the last orientation.
+    rig.scene.Destroy(&camera);
+    rig.Frames(1);
+    EXPECT_NEAR(std::abs(glm::dot(rig.Flame->GetTransform().Rotation(), look)), 1.f, 1e-5f);
+}
+
+TEST(FluidFlame, TheFireRampRunsFromDarkRedToWhiteAndPaintsTheTexture) {
+    const glm::vec4 cold = FluidFlame::FireColor(0.f), warm = FluidFlame::FireColor(0.55f),
+                    hot = FluidFlame::FireColor(0.8f), white = FluidFlame::FireColor(1.f);
+    EXPECT_GT(cold.r, 3 * cold.g);
+    EXPECT_LT(cold.r, 0.4f);  // dark red
+    EXPECT_GT(warm.r, 0.9f);
+    EXPECT_GT(warm.g, 0.3f);
+    EXPECT_LT(warm.g, 0.6f);  // orange
+    EXPECT_GT(hot.g, 0.8f);
+    EXPECT_LT(hot.b, 0.5f);  // yellow
+    EXPECT_GT(glm::min(white.r, glm::min(white.g, white.b)), 0.9f);
+    float last = -1.f;
+    for (float h = 0.f; h <= 1.f; h += 0.05f) {
+        const glm::vec4 c = FluidFlame::FireColor(h);
+        const float brightness = c.r + c.g + c.b;
+        EXPECT_GT(brightness, last) << h;
+        last = brightness;
+    }
+    EXPECT_EQ(FluidFlame::FireColor(std::nanf("")), cold);
+
+    FlameRig rig;
+    rig.Frames(30);
+    EXPECT_TRUE(rig.Flame->IsRenderable());
+    const Gfx::Texture* t = Gfx::Texture::Get(rig.Flame->FlameTexture());
+    ASSERT_NE(t, nullptr);
+    // The brightest, most opaque texel is near the emitter (image rows run top down).
+    const glm::vec2 cell = rig.Flame->WorldToCell(rig.Emitter->GetTransform().Position());
+    const int w = t->Width(), h = t->Height();
+    const uint8_t* px = &t->Pixels()[(size_t(h - 1 - int(cell.y + 2)) * w + int(cell.x)) * 4];
+    EXPECT_GT(px[0], 200);
+    EXPECT_GT(px[3], 100);
+    EXPECT_EQ(t->Pixels()[3], 0) << "the top-left corner stays clear";
+}
+
+}  // namespace
+}  // namespace Engine
