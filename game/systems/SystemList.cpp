@@ -7,7 +7,9 @@
 #include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
 #include "game/systems/frame/FrameClearSystem.h"
 #include "game/systems/frame/GarbageClearSystem.h"
+#include "game/systems/render/FrustumRecalculateSystem.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
+#include "game/systems/streaming/StreamingSystem.h"
 
 namespace Tessel::Pellow::Systems {
 
@@ -21,6 +23,8 @@ std::unique_ptr<GameSystem> Make() {
 constexpr std::array Table{
     SystemListEntry{1, "FinalizeJobAtNewFrameSystem", &Make<FinalizeJobAtNewFrameSystem>},
     SystemListEntry{5, "SnowMeltingSystem", &Make<SnowMeltingSystem>},
+    SystemListEntry{16, "FrustumRecalculateSystem", &Make<FrustumRecalculateSystem>},
+    SystemListEntry{21, "StreamingSystem", &Make<StreamingSystem>},
     SystemListEntry{26, "AnalyticsSystem", &Make<AnalyticsSystem>},
     SystemListEntry{27, "FrameClearSystem", &Make<FrameClearSystem>},
     SystemListEntry{28, "GarbageClearSystem", &Make<GarbageClearSystem>},

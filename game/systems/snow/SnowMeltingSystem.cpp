@@ -1,0 +1,220 @@
+#include "game/systems/snow/SnowMeltingSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/base/Time.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/scene/Transform.h"
+#include "game/GamePhase.h"
+#include "game/db/DbManager.h"
+#include "game/events/CompleteJobAtFrameStartEvent.h"
+#include "game/events/EnableFlamerEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/systems/snow/SnowSimulationHelper.h"
+#include "game/systems/snow/VerticesUpdateJob.h"
+
+namespace Tessel::Pellow::Systems {
+
+using Framework::ChannelBus;
+
+namespace {
+
+int PatchCount(const BattleState& battleState) {
+    return static_cast<int>(battleState.SnowGrid.size());
+}
+SnowGrid* PatchAt(const BattleState& battleState, int index) {
+    return index >= 0 && index < PatchCount(battleState) ? battleState.SnowGrid[index].get() : nullptr;
+}
+
+// Grid coordinates far beyond any patch are all equally "outside"; bounding them (NaN included)
+// keeps the float-to-int conversion defined for any fire position the views hand over.
+constexpr float CoordinateLimit = 1 << 20;
+
+int TruncatedCoordinate(float value) {
+    const float bounded =
+        value > -CoordinateLimit ? (value < CoordinateLimit ? value : CoordinateLimit) : -CoordinateLimit;
+    return static_cast<int>(bounded);
+}
+
+}  // namespace
+
+void SnowMeltingSystem::Refresh(GlobalState& state) {
+    if (state.Phase != GamePhase::BattleProgress) return;
+    BattleState& battleState = state.BattleState;
+    const SnowMeltingSetup& setup = state.DbManager().UIDb().SnowMeltingSetup();
+    ApplyModifiedCells(battleState);
+    TrackMeltingProcess(battleState, setup, Engine::Time::DeltaTime());
+    BuildMeltingTaskGraph(battleState, setup, _mode);
+}
+
+void SnowMeltingSystem::ApplyModifiedCells(BattleState& battleState) {
+    Engine::JobList<int32_t>& updated = battleState.UpdatedSnowGrids;
+    for (int32_t index : updated) {
+        const SnowGrid* patch = PatchAt(battleState, index);
+        if (patch == nullptr) continue;
+        Engine::Gfx::Mesh* mesh = Engine::Gfx::Mesh::Get(patch->Mesh);
+        if (mesh == nullptr) continue;
+        mesh->SetVertexBufferData<SnowVertex>(patch->Vertices.AsSpan(), 0, 0, patch->Vertices.Length(), 0,
+                                              Engine::Gfx::MeshUpdateFlags::NoChecks);
+    }
+    updated.Clear();
+}
+
+void SnowMeltingSystem::TrackMeltingProcess(BattleState& battleState, const SnowMeltingSetup& setup,
+                                            float deltaTime) {
+    if (battleState.FireStartPositions.Length() == 0 || battleState.FireDirections.Length() == 0) return;
+    if (!battleState.MeltingParams.IsCreated() || battleState.MeltingParams.Length() == 0) return;
+    const glm::vec3 fire = battleState.FireStartPositions[0];
+    const glm::vec3 direction = battleState.FireDirections[0];
+    const MeltingParams& params = battleState.MeltingParams[0];
+    const float speed = MeltingSpeed(params);
+    const float length = FireLineLength(params);
+
+    const Engine::JobHashSet<int> touched(16, Engine::Allocator::Temp, "SnowMelting.Touched");
+    const int count = PatchCount(battleState);
+    for (int i = 0; i < count; ++i) {
+        if (const SnowGrid* patch = PatchAt(battleState, i))
+            MeltSnowPatch(setup, *patch, i, fire, direction, length, speed, deltaTime, touched);
+    }
+    if (touched.Count() == 0) return;
+
+    // A melted cell is also read by the rings of the neighbouring patches, so their heights change too.
+    const int width = battleState.Field.Size.x;
+    const int height = width > 0 ? count / width : 0;
+    Engine::JobList<int32_t>& queue = battleState.TouchedSnowGrids;
+    for (int id : touched) {
+        queue.Add(id);
+        if (width <= 0) continue;
+        const glm::ivec2 cell(id % width, id / width);
+        for (const glm::ivec2 d : SnowSimulationHelper::NeighbourDirections) {
+            const glm::ivec2 n = cell + d;
+            if (n.x < 0 || n.y < 0 || n.x >= width || n.y >= height) continue;
+            const int neighbour = n.x + n.y * width;
+            if (PatchAt(battleState, neighbour) != nullptr) queue.Add(neighbour);
+        }
+    }
+}
+
+bool SnowMeltingSystem::MeltSnowPatch(const SnowMeltingSetup& setup, const SnowGrid& snowField,
+                                      int snowPatchId, glm::vec3 firePosition, glm::vec3 direction,
+                                      float lineLength, float meltingSpeed, float deltaTime,
+                                      const Engine::JobHashSet<int>& touchedParts) {
+    const Engine::Gfx::MeshFilter* filter = snowField.Filter.Get();
+    if (filter == nullptr || !snowField.SnowLevel.IsCreated()) return false;
+    const glm::vec3 patch = filter->GetTransform().Position();
+    const int gx = setup.Grid.x, gy = setup.Grid.y;
+    if (gx <= 0 || gy <= 0 || snowField.SnowLevel.Length() < gx * gy) return false;
+    const float cellSize = SnowSimulationHelper::SnowCellSize(setup.Size.x, gx);
+    const glm::vec3 end = firePosition + direction * lineLength;
+    const glm::vec3 side(-FireLineSideOffset * direction.z, 0.0f, FireLineSideOffset * direction.x);
+
+    // Truncation toward zero: a point at -0.4 still counts as column 0, so the cells along a
+    // patch's left and lower edges can be melted from both sides of the border.
+    const auto toGrid = [&](glm::vec3 q) {
+        return glm::ivec2(TruncatedCoordinate(static_cast<float>(gx) * 0.5f + (q.x - patch.x) / cellSize),
+                          TruncatedCoordinate(static_cast<float>(gy) * 0.5f + (q.z - patch.z) / cellSize));
+    };
+    const glm::ivec2 lines[3][2] = {{toGrid(firePosition), toGrid(end)},
+                                    {toGrid(firePosition - side), toGrid(end - side)},
+                                    {toGrid(firePosition + side), toGrid(end + side)}};
+
+    // A line walk stays inside the box of its ends: skip patches the flame cannot reach.
+    glm::ivec2 lo = lines[0][0], hi = lines[0][0];
+    for (const auto& line : lines) {
+        for (const glm::ivec2 p : line) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    if (hi.x < 0 || hi.y < 0 || lo.x >= gx || lo.y >= gy) return false;
+
+    const auto capacity = static_cast<int>(std::ceil(static_cast<float>(gx) * 1.4142135f)) * 3;
+    const Engine::JobHashSet<glm::ivec2> cells(capacity, Engine::Allocator::Temp, "SnowMelting.Cells");
+    for (const auto& line : lines)
+        RaytraceGrid(line[0].x, line[0].y, line[1].x, line[1].y, cells);
+
+    bool lowered = false;
+    const float melt = meltingSpeed * deltaTime;
+    for (const glm::ivec2 c : cells) {
+        if (c.x < 0 || c.y < 0 || c.x >= gx || c.y >= gy) continue;
+        uint16_t& level = snowField.SnowLevel[c.x + c.y * gx];
+        if (level == 0) continue;
+        const float left = std::clamp(static_cast<float>(level) / 65535.0f - melt, 0.0f, 1.0f);
+        const auto next = static_cast<uint16_t>(left * 65535.0f);
+        lowered = lowered || next < level;
+        level = next;
+    }
+    if (lowered) {
+        touchedParts.Add(snowPatchId);
+        ChannelBus<Events::EnableFlamerEvent>::Channel += Events::EnableFlamerEvent{};
+    }
+    return lowered;
+}
+
+void SnowMeltingSystem::RaytraceGrid(int x0, int y0, int x1, int y1,
+                                     const Engine::JobHashSet<glm::ivec2>& cells) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int stepX = x1 > x0 ? 1 : -1, stepY = y1 > y0 ? 1 : -1;
+    int err = dx - dy;
+    int x = x0, y = y0;
+    for (int n = dx + dy + 1; n > 0; --n) {
+        cells.Add(glm::ivec2(x, y));
+        if (err > 0) {
+            x += stepX;
+            err -= 2 * dy;
+        } else {
+            y += stepY;
+            err += 2 * dx;
+        }
+    }
+}
+
+Engine::JobHandle SnowMeltingSystem::BuildMeltingTaskGraph(BattleState& battleState,
+                                                           const SnowMeltingSetup& setup, RefreshMode mode) {
+    Engine::JobList<int32_t>& touched = battleState.TouchedSnowGrids;
+    const int count = PatchCount(battleState);
+
+    // Which patches to refresh, in index order and each once however often it was touched.
+    const Engine::JobArray<uint8_t> refresh(count, Engine::Allocator::Temp, Engine::ClearOption::ClearMemory,
+                                            "SnowMelting.Refresh");
+    if (mode == RefreshMode::Full) {
+        std::fill(refresh.begin(), refresh.end(), uint8_t{1});
+    } else {
+        for (int32_t index : touched)
+            if (index >= 0 && index < count) refresh[index] = 1;
+    }
+    touched.Clear();
+
+    const Engine::JobArray<SnowVertexWeights>& weights = battleState.SnowVertexWeights;
+    Engine::JobHandle last{};
+    for (int i = 0; i < count; ++i) {
+        const SnowGrid* patch = PatchAt(battleState, i);
+        if (refresh[i] == 0 || patch == nullptr) continue;
+        // A patch that level building has not finished (no links yet, or weights for another
+        // layout) would make the job read outside its tables.
+        const int vertices = patch->Vertices.Length();
+        if (!patch->BoundsLinks.IsCreated() || !weights.IsCreated() || weights.Length() < vertices) continue;
+        VerticesUpdateJob job;
+        job.Vertices = patch->Vertices;
+        job.SnowLevel = patch->SnowLevel;
+        job.SnowWeights = weights;
+        job.BoundLinks = patch->BoundsLinks;
+        job.HeightNoise = patch->HeightNoise;
+        job.LowHeight = setup.Height.x;
+        job.Height = setup.Height.y;
+        last = Engine::Jobs::ScheduleBatch(job, vertices, VertexBatchSize, last);
+        touched.Add(i);
+    }
+
+    // UpdatedSnowGrids was emptied by the upload; it takes the list just filled.
+    battleState.UpdatedSnowGrids.Clear();
+    std::swap(battleState.TouchedSnowGrids, battleState.UpdatedSnowGrids);
+    ChannelBus<Events::CompleteJobAtFrameStartEvent>::Channel += Events::CompleteJobAtFrameStartEvent(last);
+    return last;
+}
+
+}  // namespace Tessel::Pellow::Systems
