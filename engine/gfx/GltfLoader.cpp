@@ -1,5 +1,7 @@
 #include "engine/gfx/GltfLoader.h"
 
+#include <utility>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +225,14 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
                 indices.push_back(static_cast<uint16_t>(base + k));
         }
         sub.IndexCount = static_cast<int>(indices.size()) - sub.IndexStart;
+        if (sub.IndexCount % 3 != 0) {
+            error = label + ": mesh '" + gm.name + "' has a triangle list whose length is not a multiple of 3";
+            return false;
+        }
+        // Relabelling x keeps the picture but not the handedness: a face glTF winds counter-clockwise
+        // as seen from its front still looks counter-clockwise here, and this world's front faces are
+        // clockwise. Swapping two corners of every triangle restores them.
+        for (int k = sub.IndexStart; k < sub.IndexStart + sub.IndexCount; k += 3) std::swap(indices[k + 1], indices[k + 2]);
         subs.push_back(sub);
 
         glm::vec4 baseColor(1.f);

@@ -104,8 +104,9 @@ TEST(GltfLoader, LoadsPrimitivesAsSubMeshesWithBaseColoursMirroredIntoThisWorld)
     ASSERT_EQ(m.SubMeshCount(), 2);
     EXPECT_EQ(m.GetSubMesh(0).IndexCount, 3);
     EXPECT_EQ(m.GetSubMesh(1).IndexStart, 3);
-    // Non-indexed primitive: sequential; indexed one: offset to its own vertices, order kept.
-    EXPECT_EQ(m.Indices(), (std::vector<uint16_t>{0, 1, 2, 5, 4, 3}));
+    // Non-indexed primitive: sequential; indexed one: offset to its own vertices; both with two
+    // corners swapped, since the mirrored world winds its front faces the other way.
+    EXPECT_EQ(m.Indices(), (std::vector<uint16_t>{0, 2, 1, 5, 3, 4}));
     // x is mirrored for positions and normals.
     EXPECT_EQ(m.Position(1), glm::vec3(-1, 0, 0));
     EXPECT_EQ(m.Position(4), glm::vec3(-3, 0, 0));
