@@ -4,6 +4,10 @@
 #include "game/CoreInitializer.h"
 #include "core/db/Disposer.h"
 #include "core/db/Initer.h"
+#include "core/ui/UICircleRadius.h"
+#include "core/ui/UIPixelRadius.h"
+#include "core/ui/UIRoundButton.h"
+#include "core/ui/UISdfImage.h"
 
 namespace Tessel::Pellow {
 
@@ -11,6 +15,10 @@ void RegisterGameComponents() {
     Engine::RegisterEngineComponents();
     Corvane::Core::Initialization::Initer::RegisterComponent();
     Corvane::Core::Initialization::Disposer::RegisterComponent();
+    Corvane::UI::UISdfImage::RegisterComponent();
+    Corvane::UI::UIRoundButton::RegisterComponent();
+    Corvane::UI::UIPixelRadius::RegisterComponent();
+    Corvane::UI::UICircleRadius::RegisterComponent();
     CoreInitializer::RegisterComponent();
 }
 

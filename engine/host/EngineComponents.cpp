@@ -11,6 +11,7 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/text/TextMesh.h"
+#include "engine/ui/UIComponents.h"
 
 namespace Engine {
 
@@ -26,6 +27,7 @@ void RegisterEngineComponents() {
     FluidFlame::RegisterComponent();
     FluidEmitter::RegisterComponent();
     TextMesh::RegisterComponent();
+    UI::UIComponents::Register();
 }
 
 }  // namespace Engine
