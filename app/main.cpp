@@ -7,6 +7,7 @@
 #include "app/HostSelection.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/assets/AssetRoot.h"
+#include "engine/assets/AsyncReader.h"
 #include "engine/assets/Problems.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         scene.Clear();
     }
     Engine::Analytics::AnalyticsClient::Instance().Shutdown();
+    Engine::AsyncReader::Shutdown();
     Engine::JobScheduler::Shutdown();
     if (Engine::Memory::ReportLeaks() > 0 && exitCode == 0) exitCode = 1;
     return exitCode;

@@ -142,6 +142,34 @@ std::optional<std::vector<std::uint8_t>> AssetRoot::ReadBytes(std::string_view r
     return bytes;
 }
 
+AssetLocation AssetRoot::Locate(std::string_view relativePath) {
+    AssetLocation location;
+    const ResolveResult resolved = Resolve(relativePath);
+    if (!resolved) {
+        location.Error = resolved.Error;
+        location.Refused = true;
+        return location;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(*resolved.Path, ec);
+    if (ec || !fs::exists(status)) {
+        location.Error = "file not found (looked for " + resolved.Path->string() + ")";
+        return location;
+    }
+    if (!fs::is_regular_file(status)) {
+        location.Error = "not a regular file (" + resolved.Path->string() + ")";
+        return location;
+    }
+    const std::uintmax_t size = fs::file_size(*resolved.Path, ec);
+    if (ec) {
+        location.Error = "size unknown (" + resolved.Path->string() + ": " + ec.message() + ")";
+        return location;
+    }
+    location.File = *resolved.Path;
+    location.Size = size;
+    return location;
+}
+
 bool AssetRoot::Exists(std::string_view relativePath) {
     const ResolveResult resolved = Resolve(relativePath);
     if (!resolved) return false;

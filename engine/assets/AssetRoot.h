@@ -29,6 +29,18 @@ struct ResolveResult {
     explicit operator bool() const { return Path.has_value(); }
 };
 
+// Where an asset's bytes lie: the physical file, the asset's byte offset in it and its byte size. A
+// loose file of the folder is the whole file (offset 0); the offset leaves room for packed assets.
+struct AssetLocation {
+    std::optional<std::filesystem::path> File;  // canonical path inside the root
+    std::uint64_t Offset = 0;
+    std::uint64_t Size = 0;
+    std::string Error;     // why there is no location; empty on success
+    bool Refused = false;  // the path itself was refused (already logged), not merely missing
+
+    explicit operator bool() const { return File.has_value(); }
+};
+
 class AssetRoot {
 public:
     // Sets the folder the relative paths are resolved against; it is canonicalised now so later
@@ -44,6 +56,9 @@ public:
     static std::optional<std::string> ReadText(std::string_view relativePath, std::string* error = nullptr);
     static std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view relativePath,
                                                               std::string* error = nullptr);
+    // The physical file, offset and size of a regular file inside the root. A refusal is logged as by
+    // Resolve; a missing file or a folder is not logged (the caller reports it with context).
+    static AssetLocation Locate(std::string_view relativePath);
     // True when the path resolves inside the root and names a regular file.
     static bool Exists(std::string_view relativePath);
 };

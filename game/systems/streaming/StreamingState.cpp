@@ -22,6 +22,13 @@ StreamingState::StreamingState()
     : PendingRequests(1, Engine::Allocator::Persistent, "StreamingState.PendingRequests") {}
 
 void StreamingState::Dispose() {
+    if (PendingRequests.IsCreated()) {
+        for (StreaminResource& pending : PendingRequests) {
+            // Disposing the handle returns only once no I/O thread can touch the buffer any more.
+            pending.Handle.Dispose();
+            Engine::Memory::Free(pending.Command.Buffer, Engine::Allocator::Persistent);
+        }
+    }
     Corvane::Core::EngineHelper::SafeRelease(PendingRequests);
     ReleaseResults(LoadedRequests);
     ReleaseResults(CachedRequests);

@@ -2,30 +2,26 @@
 // of content. The state owns every result buffer; consumers read them in place and never free them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
+#include "engine/assets/AsyncReader.h"
 #include "engine/jobs/JobList.h"
 #include "game/systems/streaming/StreamingSource.h"
 
 namespace Tessel::Pellow::Systems {
 
-// One read: `Size` bytes from `Offset` of the physical file into `Buffer`.
-struct StreamingReadCommand {
-    void* Buffer = nullptr;
-    int64_t Offset = 0;
-    int64_t Size = 0;
-};
-
-// A read under way.
+// A read under way. Its command's buffer is owned by the state from the moment the read starts.
 struct StreaminResource {
     StreaminResource() = default;
-    StreaminResource(uint32_t id, StreamingSource source, StreamingReadCommand command, uint64_t handle)
+    StreaminResource(uint32_t id, StreamingSource source, Engine::ReadCommand command,
+                     Engine::ReadHandle handle)
         : Id(id), Command(command), Handle(handle), Source(source) {}
 
     uint32_t Id = 0;
-    StreamingReadCommand Command;
-    uint64_t Handle = 0;  // the asynchronous reader's handle for this read
+    Engine::ReadCommand Command;
+    Engine::ReadHandle Handle;
     StreamingSource Source{};
 };
 
@@ -50,8 +46,9 @@ public:
     // Result buffers are allocated persistent with this alignment.
     static constexpr size_t BufferAlignment = 2;
 
-    // Frees every result buffer and list. The buffers of reads still pending are left alone: the
-    // platform may still be writing into them.
+    // Frees every buffer exactly once: reads still under way are cancelled and waited for first (an
+    // I/O thread may be writing into their buffers), then every result's buffer and list. Safe to call
+    // twice.
     void Dispose();
 };
 
