@@ -1,0 +1,294 @@
+#include "rendering/passes/PostProcessPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/base/Time.h"
+#include "engine/gfx/Shader.h"
+
+namespace Tessel::Rendering::Passes {
+
+using namespace Engine::Gfx;
+
+namespace {
+
+struct Ids {
+    int PostFXSource = Shader::PropertyToID("_PostFXSource");
+    int PostFXSource2 = Shader::PropertyToID("_PostFXSource2");
+    int BloomThreshold = Shader::PropertyToID("_BloomThreshold");
+    int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
+    int BloomBicubicUpsampling = Shader::PropertyToID("_BloomBicubicUpsampling");
+    int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
+    int BloomResult = Shader::PropertyToID("_BloomResult");
+    int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
+    int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
+    int ColorGradingLUTInLogC = Shader::PropertyToID("_ColorGradingLUTInLogC");
+    int ColorAdjustments = Shader::PropertyToID("_ColorAdjustments");
+    int ColorFilter = Shader::PropertyToID("_ColorFilter");
+    int WhiteBalance = Shader::PropertyToID("_WhiteBalance");
+    int SplitToningShadows = Shader::PropertyToID("_SplitToningShadows");
+    int SplitToningHighlights = Shader::PropertyToID("_SplitToningHighlights");
+    int ChannelMixerRed = Shader::PropertyToID("_ChannelMixerRed");
+    int ChannelMixerGreen = Shader::PropertyToID("_ChannelMixerGreen");
+    int ChannelMixerBlue = Shader::PropertyToID("_ChannelMixerBlue");
+    int SMHShadows = Shader::PropertyToID("_SMHShadows");
+    int SMHMidtones = Shader::PropertyToID("_SMHMidtones");
+    int SMHHighlights = Shader::PropertyToID("_SMHHighlights");
+    int SMHRange = Shader::PropertyToID("_SMHRange");
+    int FinalSrcBlend = Shader::PropertyToID("_FinalSrcBlend");
+    int FinalDstBlend = Shader::PropertyToID("_FinalDstBlend");
+    int SSAOIntensity = Shader::PropertyToID("SSAOIntensity");
+    int SSAOArea = Shader::PropertyToID("SSAOArea");
+    int SSAOFalloff = Shader::PropertyToID("SSAOFalloff");
+    int SSAORadius = Shader::PropertyToID("SSAORadius");
+    int AOUVToView = Shader::PropertyToID("AOUVToView");
+    int SSAOProjectionScale = Shader::PropertyToID("SSAOProjectionScale");
+    int GlobalFogColor = Shader::PropertyToID("_GlobalFogColor");
+};
+
+const Ids& Id() {
+    static const Ids ids;
+    return ids;
+}
+
+// The sRGB transfer curve, so authored gamma-space values compare with linear ones.
+float GammaToLinear(float value) {
+    if (value <= 0.04045f) return value / 12.92f;
+    return std::pow((value + 0.055f) / 1.055f, 2.4f);
+}
+
+glm::vec4 ColorToLinear(const glm::vec4& c) {
+    return {GammaToLinear(c.r), GammaToLinear(c.g), GammaToLinear(c.b), c.a};
+}
+
+// LMS cone response (CAT02) of the CIE xy chromaticity (x, y) at unit luminance.
+glm::vec3 CieXyToLms(float x, float y) {
+    const float bigY = 1.f, bigX = bigY * x / y, bigZ = bigY * (1.f - x - y) / y;
+    return {0.7328f * bigX + 0.4296f * bigY - 0.1624f * bigZ,
+            -0.7036f * bigX + 1.6975f * bigY + 0.0061f * bigZ,
+            0.0030f * bigX + 0.0136f * bigY + 0.9834f * bigZ};
+}
+
+// The y of the daylight locus at x, so temperature walks along the locus and tint leaves it.
+float DaylightLocusY(float x) {
+    return 2.87f * x - 3.f * x * x - 0.27509507f;
+}
+
+// Channel multipliers in LMS space that move the D65 white point by (temperature, tint), each in
+// -100..100. The reference white comes from the same locus formula, so (0, 0) is exactly neutral.
+glm::vec3 WhiteBalanceToLmsCoefficients(float temperature, float tint) {
+    const float t1 = temperature / 65.f, t2 = tint / 65.f;
+    const float d65x = 0.31271f;
+    const float x = d65x - t1 * (t1 < 0.f ? 0.1f : 0.05f);
+    const float y = DaylightLocusY(x) + t2 * 0.05f;
+    const glm::vec3 reference = CieXyToLms(d65x, DaylightLocusY(d65x));
+    const glm::vec3 shifted = CieXyToLms(x, y);
+    return reference / shifted;
+}
+
+RenderTargetDesc BloomDesc(int width, int height, TextureFormat format) {
+    return {.Width = width, .Height = height, .Format = format, .Filter = FilterMode::Bilinear};
+}
+
+}  // namespace
+
+PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup) : _cmd("Post FX"), _setup(boundSetup) {
+    for (int k = 0; k < BloomPyramidNames; ++k)
+        _bloomPyramidIds[static_cast<size_t>(k)] = Shader::PropertyToID("_BloomPyramid" + std::to_string(k));
+}
+
+void PostProcessPass::Dispose() {
+    _cmd.Clear();
+}
+
+void PostProcessPass::ExecuteBuffer(RenderContext& context) {
+    context.ExecuteCommandList(_cmd);
+    _cmd.Clear();
+}
+
+void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const CameraView& camera,
+                                              const PostProcessSetup* settings, glm::ivec2 screenSize) {
+    if (!settings) return;
+    const PostProcessSetup::SSAOSettings& ssao = settings->SSAO();
+    if (ssao.Enabled && ssao.Material) {
+        const float t = std::tan(glm::radians(camera.FieldOfView) * 0.5f);
+        const float aspect = screenSize.y > 0 ? float(screenSize.x) / float(screenSize.y) : 1.f;
+        _cmd.SetGlobalFloat(Id().SSAOIntensity, ssao.Intensity);
+        _cmd.SetGlobalFloat(Id().SSAOArea, ssao.Area);
+        _cmd.SetGlobalFloat(Id().SSAOFalloff, ssao.Falloff);
+        _cmd.SetGlobalFloat(Id().SSAORadius, ssao.Radius);
+        _cmd.SetGlobalVector(Id().AOUVToView, {2.f * aspect * t, 2.f * t, -aspect * t, -t});
+        _cmd.SetGlobalFloat(Id().SSAOProjectionScale, float(Engine::Time::FrameCount() % 8));
+        _cmd.DrawFullScreenTriangle(*ssao.Material, 0);
+    }
+    const PostProcessSetup::EnvironmentMapSettings& env = settings->EnvironmentMap();
+    if (env.EnableFog && env.GlobalFog) {
+        _cmd.SetGlobalVector(Id().GlobalFogColor,
+                             {env.FogColor.r, env.FogColor.g, env.FogColor.b, env.FogDistance});
+        _cmd.DrawFullScreenTriangle(*env.GlobalFog, 0);
+    }
+    ExecuteBuffer(context);
+}
+
+void PostProcessPass::Render(RenderContext& context, bool useHdr, const CameraView& camera,
+                             const PostProcessSetup* settings, glm::ivec2 screenSize, int sourceId) {
+    if (!settings) return;
+    if (DoBloom(context, useHdr, camera, *settings, screenSize, sourceId)) {
+        DoFinal(context, useHdr, camera, *settings, Id().BloomResult);
+        _cmd.ReleaseTemporaryRT(Id().BloomResult);
+    } else {
+        DoFinal(context, useHdr, camera, *settings, sourceId);
+    }
+    ExecuteBuffer(context);
+}
+
+bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const CameraView& camera,
+                              const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId) {
+    const PostProcessSetup::BloomSettings& bloom = settings.Bloom();
+    const glm::ivec2 full =
+        bloom.IgnoreRenderScale ? glm::ivec2(camera.Rect.Width, camera.Rect.Height) : screenSize;
+    const int w2 = full.x / 2, h2 = full.y / 2;
+    // A limit below one texel would let the pyramid shrink to empty targets.
+    const int limit = std::max(bloom.DownscaleLimit, 1);
+    const int maxIterations = std::min(bloom.MaxIterations, MaxBloomPyramidLevels);
+    if (maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit) return false;
+
+    _cmd.BeginSample("Bloom");
+    const TextureFormat format = useHdr ? context.DefaultHdrFormat() : context.DefaultFormat();
+    const float t = GammaToLinear(bloom.Threshold);
+    const float k = bloom.ThresholdKnee;
+    _cmd.SetGlobalVector(Id().BloomThreshold, {t, t * k - t, 2.f * t * k, 0.25f / (t * k + 0.00001f)});
+
+    _cmd.GetTemporaryRT(Id().BloomPrefilter, BloomDesc(w2, h2, format));
+    Draw(sourceId, Id().BloomPrefilter,
+         bloom.FadeFireflies ? Pass::BloomPrefilterFireflies : Pass::BloomPrefilter, settings);
+
+    int width = w2 / 2, height = h2 / 2;
+    int from = Id().BloomPrefilter;
+    int levels = 0;
+    for (; levels < maxIterations && width >= limit && height >= limit; ++levels) {
+        const int mid = BloomPyramidId(2 * levels), to = BloomPyramidId(2 * levels + 1);
+        _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+        _cmd.GetTemporaryRT(to, BloomDesc(width, height, format));
+        Draw(from, mid, Pass::BloomHorizontal, settings);
+        Draw(mid, to, Pass::BloomVertical, settings);
+        from = to;
+        width /= 2;
+        height /= 2;
+    }
+
+    _cmd.ReleaseTemporaryRT(Id().BloomPrefilter);
+    _cmd.SetGlobalFloat(Id().BloomBicubicUpsampling, bloom.BicubicUpsampling ? 1.f : 0.f);
+
+    Pass combinePass = Pass::BloomAdd, finalPass = Pass::BloomAdd;
+    float finalIntensity = bloom.Intensity;
+    if (bloom.mode == PostProcessSetup::BloomSettings::Mode::Additive) {
+        _cmd.SetGlobalFloat(Id().BloomIntensity, 1.f);
+    } else {
+        combinePass = Pass::BloomScatter;
+        finalPass = Pass::BloomScatterFinal;
+        _cmd.SetGlobalFloat(Id().BloomIntensity, bloom.scatter);
+        finalIntensity = std::min(bloom.Intensity, 1.f);
+    }
+
+    if (levels > 1) {
+        _cmd.ReleaseTemporaryRT(BloomPyramidId(2 * (levels - 1)));
+        for (int j = levels - 2; j >= 0; --j) {
+            const int mid = BloomPyramidId(2 * j), to = BloomPyramidId(2 * j + 1);
+            _cmd.SetGlobalTexture(Id().PostFXSource2, to);
+            Draw(from, mid, combinePass, settings);
+            _cmd.ReleaseTemporaryRT(from);
+            _cmd.ReleaseTemporaryRT(to);
+            from = mid;
+        }
+    } else {
+        _cmd.ReleaseTemporaryRT(BloomPyramidId(0));
+    }
+
+    _cmd.SetGlobalFloat(Id().BloomIntensity, finalIntensity);
+    _cmd.SetGlobalTexture(Id().PostFXSource2, sourceId);
+    _cmd.GetTemporaryRT(Id().BloomResult, BloomDesc(full.x, full.y, format));
+    Draw(from, Id().BloomResult, finalPass, settings);
+    _cmd.ReleaseTemporaryRT(from);
+    _cmd.EndSample("Bloom");
+    return true;
+}
+
+void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
+    const auto& adjust = settings.ColorAdjustments();
+    _cmd.SetGlobalVector(Id().ColorAdjustments,
+                         {std::exp2(adjust.PostExposure), 1.f + adjust.Contrast * 0.01f,
+                          adjust.HueShift * 0.0027777778f, 1.f + adjust.Saturation * 0.01f});
+    _cmd.SetGlobalVector(Id().ColorFilter, ColorToLinear(adjust.ColorFilter));
+
+    const auto& balance = settings.WhiteBalance();
+    _cmd.SetGlobalVector(Id().WhiteBalance,
+                         glm::vec4(WhiteBalanceToLmsCoefficients(balance.Temperature, balance.Tint), 0.f));
+
+    const auto& split = settings.SplitToning();
+    _cmd.SetGlobalVector(Id().SplitToningShadows,
+                         {split.Shadows.r, split.Shadows.g, split.Shadows.b, split.Balance * 0.01f});
+    _cmd.SetGlobalVector(Id().SplitToningHighlights, split.Highlights);
+
+    const auto& mixer = settings.ChannelMixer();
+    _cmd.SetGlobalVector(Id().ChannelMixerRed, glm::vec4(mixer.Red, 0.f));
+    _cmd.SetGlobalVector(Id().ChannelMixerGreen, glm::vec4(mixer.Green, 0.f));
+    _cmd.SetGlobalVector(Id().ChannelMixerBlue, glm::vec4(mixer.Blue, 0.f));
+
+    const auto& smh = settings.ShadowsMidtonesHighlights();
+    _cmd.SetGlobalVector(Id().SMHShadows, ColorToLinear(smh.Shadows));
+    _cmd.SetGlobalVector(Id().SMHMidtones, ColorToLinear(smh.Midtones));
+    _cmd.SetGlobalVector(Id().SMHHighlights, ColorToLinear(smh.Highlights));
+    _cmd.SetGlobalVector(Id().SMHRange,
+                         {smh.ShadowsStart, smh.ShadowsEnd, smh.HighlightsStart, smh.HighLightsEnd});
+}
+
+void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const CameraView& camera,
+                              const PostProcessSetup& settings, int sourceId) {
+    SetGradingGlobals(settings);
+
+    const int n = settings.LutResolution();
+    const float fn = float(n);
+    _cmd.GetTemporaryRT(
+        Id().ColorGradingLUT,
+        {.Width = n * n, .Height = n, .Format = context.DefaultHdrFormat(), .Filter = FilterMode::Bilinear});
+    _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {fn, 0.5f / (fn * fn), 0.5f / fn, fn / (fn - 1.f)});
+    const auto mode = settings.ToneMapping().mode;
+    const bool logC = useHdr && mode != PostProcessSetup::ToneMappingSettings::Mode::None;
+    _cmd.SetGlobalFloat(Id().ColorGradingLUTInLogC, logC ? 1.f : 0.f);
+    Draw(sourceId, Id().ColorGradingLUT,
+         static_cast<Pass>(static_cast<int>(Pass::ColorGradingNone) + static_cast<int>(mode)), settings);
+
+    _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {1.f / (fn * fn), 1.f / fn, fn - 1.f, 0.f});
+    _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
+    _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);
+    DrawFinal(sourceId, camera, Pass::ApplyColorGrading, settings);
+    _cmd.ReleaseTemporaryRT(Id().ColorGradingLUT);
+}
+
+void PostProcessPass::Draw(const RenderTargetIdentifier& from, const RenderTargetIdentifier& to, Pass pass,
+                           const PostProcessSetup& settings) {
+    _cmd.SetGlobalTexture(Id().PostFXSource, from);
+    _cmd.SetRenderTarget(to, LoadAction::DontCare, StoreAction::Store);
+    if (const Material* material = settings.Material())
+        _cmd.DrawFullScreenTriangle(*material, static_cast<int>(pass));
+}
+
+void PostProcessPass::DrawFinal(const RenderTargetIdentifier& from, const CameraView& camera, Pass pass,
+                                const PostProcessSetup& settings) {
+    _cmd.SetGlobalFloat(Id().FinalSrcBlend, float(static_cast<int>(_finalSourceBlend)));
+    _cmd.SetGlobalFloat(Id().FinalDstBlend, float(static_cast<int>(_finalDestinationBlend)));
+    _cmd.SetGlobalTexture(Id().PostFXSource, from);
+    const LoadAction colorLoad =
+        _finalDestinationBlend == BlendFactor::Zero ? LoadAction::DontCare : LoadAction::Load;
+    // The camera target's depth holds nothing of the world (that stayed in the depth attachment);
+    // clearing it gives the world UI drawn next a defined depth instead of stale contents.
+    _cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget(), colorLoad, StoreAction::Store,
+                         RenderTargetIdentifier::CameraTarget(), LoadAction::Clear, StoreAction::Store);
+    _cmd.SetViewport(camera.Rect);
+    if (const Material* material = settings.Material())
+        _cmd.DrawFullScreenTriangle(*material, static_cast<int>(pass));
+}
+
+}  // namespace Tessel::Rendering::Passes

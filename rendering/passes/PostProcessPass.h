@@ -1,0 +1,105 @@
+// The pipeline's screen effects, driven by a PostProcessSetup: ambient occlusion and global fog
+// between the opaque and the transparent draws (RenderOpaquePostProcess), then bloom over a mip
+// pyramid and colour grading through a baked lookup texture, composited onto the camera target
+// (Render). Every full-screen draw is the procedural triangle with one pass of the uber post shader.
+//
+// Usage: the pipeline gets one pass per setup (PostProcessSetup::CreateStage) and calls it at both
+// points of each camera; each entry point records into the pass's own command list ("Post FX"),
+// runs it and clears it, and releases every temporary target it took.
+// Errors: none reported. A missing setup does nothing; a missing occlusion or fog material skips
+// that step; bloom switches itself off when it has nothing to do or the screen is too small; a
+// setup without an uber shader records its targets but draws nothing into them.
+#pragma once
+
+#include <array>
+
+#include <glm/vec2.hpp>
+
+#include "engine/gfx/CameraView.h"
+#include "engine/gfx/CommandList.h"
+#include "engine/gfx/GfxTypes.h"
+#include "engine/gfx/RenderContext.h"
+#include "engine/gfx/RenderTargetIdentifier.h"
+#include "rendering/PostProcessStage.h"
+#include "rendering/passes/PostProcessSetup.h"
+
+namespace Tessel::Rendering::Passes {
+
+class PostProcessPass final : public IPostProcessStage {
+public:
+    // Passes of the uber post shader, in file order.
+    enum class Pass {
+        BloomAdd = 0,
+        BloomHorizontal = 1,
+        BloomPrefilter = 2,
+        BloomPrefilterFireflies = 3,
+        BloomScatter = 4,
+        BloomScatterFinal = 5,
+        BloomVertical = 6,
+        Copy = 7,
+        ColorGradingNone = 8,
+        ColorGradingACES = 9,
+        ColorGradingNeutral = 10,
+        ColorGradingReinhard = 11,
+        ApplyColorGrading = 12,
+        ApplyColorGradingWithLuma = 13,
+        FinalRescale = 14,
+        FXAA = 15,
+        FXAAWithLuma = 16,
+    };
+
+    // Two textures per pyramid level (the horizontal half and the finished level).
+    static constexpr int BloomPyramidNames = 32;
+    static constexpr int MaxBloomPyramidLevels = BloomPyramidNames / 2;
+
+    // `boundSetup` is the setup the pipeline's entry points (the IPostProcessStage overrides) use;
+    // it must outlive the pass.
+    explicit PostProcessPass(const PostProcessSetup* boundSetup = nullptr);
+    ~PostProcessPass() override = default;
+    PostProcessPass(const PostProcessPass&) = delete;
+    PostProcessPass& operator=(const PostProcessPass&) = delete;
+
+    // Draws into the bound world target; the occlusion and fog shaders read "_CameraDepthTexture",
+    // so the pipeline must copy its depth for them to see the scene.
+    void RenderOpaquePostProcess(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera,
+                                 const PostProcessSetup* settings, glm::ivec2 screenSize);
+    // Bloom (when on) and grading of `sourceId`, ending with the camera target bound.
+    void Render(Engine::Gfx::RenderContext& context, bool useHdr, const Engine::Gfx::CameraView& camera,
+                const PostProcessSetup* settings, glm::ivec2 screenSize, int sourceId);
+
+    void RenderOpaquePostProcess(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera,
+                                 glm::ivec2 screenSize) override {
+        RenderOpaquePostProcess(context, camera, _setup, screenSize);
+    }
+    void Render(Engine::Gfx::RenderContext& context, bool useHdr, const Engine::Gfx::CameraView& camera,
+                glm::ivec2 screenSize, int sourceId) override {
+        Render(context, useHdr, camera, _setup, screenSize, sourceId);
+    }
+    void Dispose() override;
+
+    // Name id of pyramid texture k (0..31): level i uses 2i (horizontal half) and 2i + 1.
+    int BloomPyramidId(int k) const { return _bloomPyramidIds[static_cast<size_t>(k)]; }
+
+private:
+    bool DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr,
+                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings,
+                 glm::ivec2 screenSize, int sourceId);
+    void DoFinal(const Engine::Gfx::RenderContext& context, bool useHdr,
+                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId);
+    void SetGradingGlobals(const PostProcessSetup& settings);
+    void Draw(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::RenderTargetIdentifier& to,
+              Pass pass, const PostProcessSetup& settings);
+    void DrawFinal(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::CameraView& camera,
+                   Pass pass, const PostProcessSetup& settings);
+    void ExecuteBuffer(Engine::Gfx::RenderContext& context);
+
+    Engine::Gfx::CommandList _cmd;
+    // Ids of "_BloomPyramid0".."_BloomPyramid31", taken in order at creation. Kept as a table rather
+    // than first-id-plus-k so a name registered elsewhere first cannot shift the others.
+    std::array<int, BloomPyramidNames> _bloomPyramidIds{};
+    const Engine::Gfx::BlendFactor _finalSourceBlend = Engine::Gfx::BlendFactor::One;
+    const Engine::Gfx::BlendFactor _finalDestinationBlend = Engine::Gfx::BlendFactor::Zero;
+    const PostProcessSetup* _setup = nullptr;
+};
+
+}  // namespace Tessel::Rendering::Passes
