@@ -4,12 +4,25 @@
 #include <array>
 
 #include "game/systems/analytics/AnalyticsSystem.h"
+#include "game/systems/battle/BattleSystem.h"
+#include "game/systems/battle/InputSystem.h"
+#include "game/systems/exchange/ExchangeSystem.h"
 #include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
 #include "game/systems/frame/FrameClearSystem.h"
 #include "game/systems/frame/GarbageClearSystem.h"
+#include "game/systems/keys/KeyApplySystem.h"
+#include "game/systems/keys/KeyCollectSystem.h"
+#include "game/systems/keys/TeleportAnimationSystem.h"
+#include "game/systems/level/LifeCycleSystem.h"
+#include "game/systems/loot/LootPointSystem.h"
+#include "game/systems/loot/ResourceMachineSystem.h"
+#include "game/systems/processes/PlayerProcessSystem.h"
 #include "game/systems/render/FrustumRecalculateSystem.h"
+#include "game/systems/sleep/SleepDreamAnimationSystem.h"
+#include "game/systems/sleep/SleepPointActivationSystem.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "game/systems/streaming/StreamingSystem.h"
+#include "game/systems/ui/UISystem.h"
 
 namespace Tessel::Pellow::Systems {
 
@@ -22,9 +35,22 @@ std::unique_ptr<GameSystem> Make() {
 
 constexpr std::array Table{
     SystemListEntry{1, "FinalizeJobAtNewFrameSystem", &Make<FinalizeJobAtNewFrameSystem>},
+    SystemListEntry{2, "InputSystem", &Make<InputSystem>},
+    SystemListEntry{3, "BattleSystem", &Make<BattleSystem>},
     SystemListEntry{5, "SnowMeltingSystem", &Make<SnowMeltingSystem>},
+    SystemListEntry{6, "PlayerProcessSystem", &Make<PlayerProcessSystem>},
+    SystemListEntry{7, "ExchangeSystem", &Make<ExchangeSystem>},
+    SystemListEntry{8, "ResourceMachineSystem", &Make<ResourceMachineSystem>},
+    SystemListEntry{9, "LootPointSystem", &Make<LootPointSystem>},
+    SystemListEntry{10, "SleepPointActivationSystem", &Make<SleepPointActivationSystem>},
+    SystemListEntry{12, "KeyCollectSystem", &Make<KeyCollectSystem>},
+    SystemListEntry{13, "KeyApplySystem", &Make<KeyApplySystem>},
+    SystemListEntry{14, "LifeCycleSystem", &Make<LifeCycleSystem>},
     SystemListEntry{16, "FrustumRecalculateSystem", &Make<FrustumRecalculateSystem>},
     SystemListEntry{21, "StreamingSystem", &Make<StreamingSystem>},
+    SystemListEntry{23, "UISystem", &Make<UISystem>},
+    SystemListEntry{24, "SleepDreamAnimationSystem", &Make<SleepDreamAnimationSystem>},
+    SystemListEntry{25, "TeleportAnimationSystem", &Make<TeleportAnimationSystem>},
     SystemListEntry{26, "AnalyticsSystem", &Make<AnalyticsSystem>},
     SystemListEntry{27, "FrameClearSystem", &Make<FrameClearSystem>},
     SystemListEntry{28, "GarbageClearSystem", &Make<GarbageClearSystem>},

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -21,6 +23,7 @@
 #include "game/systems/battle/ResourceMachineProcess.h"
 #include "game/systems/battle/Shop.h"
 #include "game/systems/battle/SleepPoint.h"
+#include "game/systems/processes/PlayerProcessDescription.h"
 #include "game/systems/resources/CurrencyType.h"
 #include "game/systems/snow/Field.h"
 #include "game/systems/snow/SnowGrid.h"
@@ -84,7 +87,9 @@ public:
     float TotalFirePropagation = 0.0f;
     Engine::JobList<glm::vec3> FireStartPositions;
     Engine::JobList<glm::vec3> FireDirections;
-    void* ActiveProcessData = nullptr;  // ActiveProcessDataBytesLength bytes, persistent
+    Corvane::Core::Option<PlayerProcessDescription> ActiveProcess;  // empty while the player is free
+    // ActiveProcessDataBytesLength bytes, persistent, never cleared: a new process overwrites what it uses.
+    void* ActiveProcessData = nullptr;
     Corvane::Core::Option<glm::vec3> PortalPoint;
     float PortalArrowTime = 0.0f;
 
@@ -92,6 +97,23 @@ public:
     bool CanStartProcess() const;
     bool CanLoot() const;
     bool CanApplyKey() const;
+    // Nothing new starts while a process runs.
+    bool CanExchange() const { return !ActiveProcess.HasValue; }
+
+    // The payload of the running process is a record of its type at the start of ActiveProcessData.
+    // Copied in and out byte-wise, so the raw block never has to hold a live object of the type.
+    template <class T>
+    void WriteActiveProcessData(const T& payload) const {
+        CheckPayload<T>();
+        std::memcpy(ActiveProcessData, &payload, sizeof(T));
+    }
+    template <class T>
+    T ReadActiveProcessData() const {
+        CheckPayload<T>();
+        T payload;
+        std::memcpy(&payload, ActiveProcessData, sizeof(T));
+        return payload;
+    }
 
     // Entry 0 of the one-entry buffers, by reference: writes change the state.
     Systems::Player& ActivePlayerPtr() const;
@@ -100,6 +122,13 @@ public:
 
     // Releases every buffer that is allocated and leaves its handle empty, so disposing twice is safe.
     void Dispose();
+
+private:
+    template <class T>
+    static constexpr void CheckPayload() {
+        static_assert(std::is_trivially_copyable_v<T>, "process payloads are plain records");
+        static_assert(sizeof(T) <= ActiveProcessDataBytesLength, "a process payload must fit the block");
+    }
 };
 
 }  // namespace Tessel::Pellow::Systems

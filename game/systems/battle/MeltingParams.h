@@ -1,4 +1,5 @@
-// Fire strength and reach of the player's gun. Kept with the battle state; nothing gives it values yet.
+// Fire strength and reach of the player's gun, read by the melting. Level spawn sets the base values;
+// the fire power boost adds to the bonus and the reach.
 #pragma once
 
 namespace Tessel::Pellow::Systems {
