@@ -26,6 +26,8 @@
 #include "engine/platform/sdl/GlContext.h"
 #include "engine/platform/sdl/SdlHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EventSystem.h"
+#include "game/ui/PausePopup.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
 
@@ -161,6 +163,9 @@ int main(int argc, char** argv) {
             Engine::ExitWithProblems(problems);
         }
         Tessel::Pellow::App::GameRenderer renderer;
+        // Touches, the mouse and the keyboard's virtual joystick reach the popups through this.
+        Engine::UI::EventSystem events;
+        events.Install();
         const auto selection = Tessel::Pellow::App::SelectHost(options);
         Engine::Log::Info("host: ", selection.Reason);
         if (selection.Kind == Tessel::Pellow::App::HostKind::Desktop) {
@@ -174,6 +179,10 @@ int main(int argc, char** argv) {
                          return 2;
                      }
                      host.SetRender([&] { renderer.Render(host.DrawableSize()); });
+                     // Losing the focus (or the window) shows the pause screen, as players expect.
+                     host.SetPauseHandler([](bool paused) {
+                         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
+                     });
                      return 0;
                  },
                  .Stop = [&] {

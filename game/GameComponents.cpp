@@ -2,6 +2,7 @@
 
 #include "engine/host/EngineComponents.h"
 #include "game/CoreInitializer.h"
+#include "game/ui/UIComponents.h"
 #include "core/db/Disposer.h"
 #include "core/db/Initer.h"
 #include "core/ui/UICircleRadius.h"
@@ -19,6 +20,7 @@ void RegisterGameComponents() {
     Corvane::UI::UIRoundButton::RegisterComponent();
     Corvane::UI::UIPixelRadius::RegisterComponent();
     Corvane::UI::UICircleRadius::RegisterComponent();
+    UI::RegisterUIComponents();
     CoreInitializer::RegisterComponent();
 }
 

@@ -1,0 +1,92 @@
+#include "game/ui/BonusShopPopup.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/GlobalState.h"
+#include "game/db/DbManager.h"
+#include "game/db/PlayerMovementSpeedBoost.h"
+#include "game/events/UIStoreCloseEvent.h"
+#include "game/events/UIStoreRefreshBoostEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/framework/ChannelHelper.h"
+#include "game/ui/ShopHelper.h"
+#include "game/ui/SpriteHelper.h"
+
+namespace Tessel::Pellow::UI {
+
+using Framework::ChannelBus;
+using Framework::ChannelHelper;
+
+int BonusShopPopup::NextPrice(const PlayerBoostBase& boost, int level) {
+    // Only the movement boost grows dearer with every purchase.
+    if (dynamic_cast<const PlayerMovementSpeedBoost*>(&boost) != nullptr)
+        return boost.BasePrice + level * boost.Price.Amount;
+    return boost.Price.Amount;
+}
+
+void BonusShopPopup::Init(IRootState& state) {
+    auto* global = dynamic_cast<GlobalState*>(&state);
+    if (global == nullptr) return;
+    _inUseItems.reserve(static_cast<std::size_t>(global->DbManager().PlayerBoostDb().Length()));
+    if (Engine::UI::Button* close = _close.Get()) close->OnClick().AddListener([this] { OnClose(); });
+    // Answers to purchases made while the shop was closed: the rows are drawn fresh below.
+    ChannelHelper::Flush(ChannelBus<Events::UIStoreRefreshBoostEvent>::Channel);
+    SpawnProducts(*global);
+}
+
+void BonusShopPopup::Refresh(IRootState& state) {
+    const auto* global = dynamic_cast<const GlobalState*>(&state);
+    if (global == nullptr) return;
+    const auto& channel = ChannelBus<Events::UIStoreRefreshBoostEvent>::Channel;
+    while (ChannelHelper::CanDrain(channel)) {
+        const int id = ChannelHelper::Pull(channel).Value.Id;
+        if (id < 0 || id >= static_cast<int>(_inUseItems.size())) continue;
+        if (StoreEntry* row = _inUseItems[static_cast<std::size_t>(id)].Get()) SetupRow(*row, *global, id);
+    }
+}
+
+void BonusShopPopup::Dispose(IRootState&) {
+    // Last to first, so the next show pops the rows in their former order and each id gets its row.
+    for (auto it = _inUseItems.rbegin(); it != _inUseItems.rend(); ++it)
+        _pool.push_back(*it);
+    _inUseItems.clear();
+    if (Engine::UI::Button* close = _close.Get()) close->OnClick().RemoveAllListeners();
+}
+
+void BonusShopPopup::OnClose() {
+    ChannelBus<Events::UIStoreCloseEvent>::Channel += Events::UIStoreCloseEvent{};
+}
+
+void BonusShopPopup::SpawnProducts(GlobalState& state) {
+    const PlayerBoostDb& boosts = state.DbManager().PlayerBoostDb();
+    for (int id = 0; id < boosts.Length(); ++id) {
+        StoreEntry* row = NextEntry(state);
+        if (row == nullptr) return;
+        ShopHelper::Append(row->GetTransform(), _root.Get());
+        SetupRow(*row, state, id);
+        _inUseItems.push_back(row);
+    }
+}
+
+void BonusShopPopup::SetupRow(StoreEntry& row, const GlobalState& state, int id) const {
+    const PlayerBoostBase* boost = state.DbManager().PlayerBoostDb().Find(id);
+    if (boost == nullptr) return;
+    const int purchased =
+        id < state.BattleState.PurchasedBoosts.Length() ? state.BattleState.PurchasedBoosts[id] : 0;
+    row.Setup(id, purchased, boost->Quantity(), SpriteHelper::Load(boost->Icon()),
+              NextPrice(*boost, purchased), ShopHelper::CurrencyIcon(state, boost->Currency()),
+              purchased < boost->Quantity());
+}
+
+StoreEntry* BonusShopPopup::NextEntry(const GlobalState& state) {
+    while (!_pool.empty()) {
+        Engine::Ref<StoreEntry> row = _pool.back();
+        _pool.pop_back();
+        if (row) return row.Get();  // a row destroyed from outside is simply gone
+    }
+    const StoreEntry* model = state.DbManager().UIDb().StoreEntry().Get();
+    if (model == nullptr) return nullptr;
+    return &model->GetGameObject().GetScene().Instantiate(*model);
+}
+
+}  // namespace Tessel::Pellow::UI

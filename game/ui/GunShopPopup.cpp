@@ -1,0 +1,84 @@
+#include "game/ui/GunShopPopup.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "game/GlobalState.h"
+#include "game/db/DbManager.h"
+#include "game/events/UIStoreCloseEvent.h"
+#include "game/events/UIStoreRefreshGunsEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/framework/ChannelHelper.h"
+#include "game/ui/ShopHelper.h"
+#include "game/ui/SpriteHelper.h"
+
+namespace Tessel::Pellow::UI {
+
+using Framework::ChannelBus;
+using Framework::ChannelHelper;
+
+void GunShopPopup::Init(IRootState& state) {
+    auto* global = dynamic_cast<GlobalState*>(&state);
+    if (global == nullptr) return;
+    _inUseItems.reserve(static_cast<std::size_t>(global->DbManager().GunDb().Length()));
+    if (Engine::UI::Button* close = _close.Get()) close->OnClick().AddListener([this] { OnClose(); });
+    ChannelHelper::Flush(ChannelBus<Events::UIStoreRefreshGunsEvent>::Channel);
+    SpawnProducts(*global);
+}
+
+void GunShopPopup::Refresh(IRootState& state) {
+    const auto* global = dynamic_cast<const GlobalState*>(&state);
+    if (global == nullptr) return;
+    const auto& channel = ChannelBus<Events::UIStoreRefreshGunsEvent>::Channel;
+    while (ChannelHelper::CanDrain(channel)) {
+        const int id = ChannelHelper::Pull(channel).Value.Id;
+        // Gun 0 is never offered, so it has no row.
+        const int index = id - 1;
+        if (index < 0 || index >= static_cast<int>(_inUseItems.size())) continue;
+        if (GunShopEntry* row = _inUseItems[static_cast<std::size_t>(index)].Get())
+            SetupRow(*row, *global, id);
+    }
+}
+
+void GunShopPopup::Dispose(IRootState&) {
+    for (auto it = _inUseItems.rbegin(); it != _inUseItems.rend(); ++it)
+        _pool.push_back(*it);
+    _inUseItems.clear();
+    if (Engine::UI::Button* close = _close.Get()) close->OnClick().RemoveAllListeners();
+}
+
+void GunShopPopup::OnClose() {
+    ChannelBus<Events::UIStoreCloseEvent>::Channel += Events::UIStoreCloseEvent{};
+}
+
+void GunShopPopup::SpawnProducts(GlobalState& state) {
+    const GunDb& guns = state.DbManager().GunDb();
+    for (int id = 1; id < guns.Length(); ++id) {
+        GunShopEntry* row = NextEntry(state);
+        if (row == nullptr) return;
+        ShopHelper::Append(row->GetTransform(), _root.Get());
+        SetupRow(*row, state, id);
+        _inUseItems.push_back(row);
+    }
+}
+
+void GunShopPopup::SetupRow(GunShopEntry& row, const GlobalState& state, int id) const {
+    const GunDescription* gun = state.DbManager().GunDb().Find(id);
+    if (gun == nullptr) return;
+    const bool owned =
+        id < state.BattleState.PurchasedGuns.Length() && state.BattleState.PurchasedGuns[id] != 0;
+    row.Setup(id, SpriteHelper::Load(gun->Icon()), gun->Price().Amount,
+              ShopHelper::CurrencyIcon(state, gun->Price().Currency), !owned);
+}
+
+GunShopEntry* GunShopPopup::NextEntry(const GlobalState& state) {
+    while (!_pool.empty()) {
+        Engine::Ref<GunShopEntry> row = _pool.back();
+        _pool.pop_back();
+        if (row) return row.Get();
+    }
+    const GunShopEntry* model = state.DbManager().UIDb().GunShopEntry().Get();
+    if (model == nullptr) return nullptr;
+    return &model->GetGameObject().GetScene().Instantiate(*model);
+}
+
+}  // namespace Tessel::Pellow::UI

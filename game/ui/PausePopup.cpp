@@ -1,0 +1,95 @@
+#include "game/ui/PausePopup.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/base/Time.h"
+#include "engine/haptics/Haptics.h"
+#include "game/GlobalState.h"
+#include "game/events/UIPopupActionEvent.h"
+#include "game/framework/ChannelBus.h"
+
+namespace Tessel::Pellow::UI {
+
+void PausePopup::RequestShow() {
+    Framework::ChannelBus<UIPopupActionEvent>::Channel +=
+        UIPopupActionEvent(ScreenType, PopupAction::Show, false, false);
+}
+
+void PausePopup::Init(IRootState& state) {
+    PopupBase::Init(state);
+    _waitInput = true;
+    if (const auto* global = dynamic_cast<const GlobalState*>(&state)) {
+        _music = global->BackgroundAudioSource();
+        _effects = global->AudioSource();
+    }
+    // A scale of 0 here means the host already stopped time for a focus loss; play resumes at 1.
+    const float scale = Engine::Time::TimeScale();
+    _resumeTimeScale = scale > 0.0f ? scale : 1.0f;
+    Engine::Time::SetTimeScale(0.0f);
+    Engine::AudioListener::SetPause(true);
+    _paused = true;
+    if (Engine::UI::Button* button = _musicSwitch.Get())
+        button->OnClick().AddListener([this] { ToggleMusic(); });
+    if (Engine::UI::Button* button = _effectsSwitch.Get())
+        button->OnClick().AddListener([this] { ToggleEffects(); });
+    if (Engine::UI::Button* button = _vibrationSwitch.Get())
+        button->OnClick().AddListener([this] { ToggleVibration(); });
+    ApplySettings();
+}
+
+void PausePopup::Refresh(IRootState&) {
+    if (Active() && _paused) Engine::Time::SetTimeScale(0.0f);
+}
+
+void PausePopup::Dispose(IRootState& state) {
+    PopupBase::Dispose(state);
+    for (Engine::UI::Button* button : {_musicSwitch.Get(), _effectsSwitch.Get(), _vibrationSwitch.Get()})
+        if (button != nullptr) button->OnClick().RemoveAllListeners();
+    if (_paused) {
+        _paused = false;
+        Engine::Time::SetTimeScale(_resumeTimeScale);
+        Engine::AudioListener::SetPause(false);
+    }
+}
+
+void PausePopup::OnPointerClick(const Engine::UI::PointerEventData&) {
+    if (!_waitInput) return;
+    _waitInput = false;
+    // The manager hides the screen, which gives time and sound back.
+    Framework::ChannelBus<UIPopupActionEvent>::Channel +=
+        UIPopupActionEvent(Type(), PopupAction::Hide, false, false);
+}
+
+void PausePopup::ToggleMusic() {
+    _musicOn = !_musicOn;
+    ApplySettings();
+}
+
+void PausePopup::ToggleEffects() {
+    _effectsOn = !_effectsOn;
+    ApplySettings();
+}
+
+void PausePopup::ToggleVibration() {
+    _vibrationOn = !_vibrationOn;
+    ApplySettings();
+}
+
+void PausePopup::ApplySettings() {
+    if (Engine::AudioSource* music = _music.Get()) music->SetMute(!_musicOn);
+    if (Engine::AudioSource* effects = _effects.Get()) effects->SetMute(!_effectsOn);
+    // The vibration system switches haptics on when it starts; from then on this switch decides.
+    Engine::Haptics& haptics = Engine::Haptics::Current();
+    if (haptics.Enabled() != _vibrationOn) haptics.SetEnabled(_vibrationOn);
+    ShowSwitch(_musicSwitch.Get(), _musicState.Get(), _musicOn);
+    ShowSwitch(_effectsSwitch.Get(), _effectsState.Get(), _effectsOn);
+    ShowSwitch(_vibrationSwitch.Get(), _vibrationState.Get(), _vibrationOn);
+}
+
+void PausePopup::ShowSwitch(Engine::UI::Button* button, Engine::UI::Text* label, bool on) const {
+    if (button != nullptr)
+        if (Engine::UI::Graphic* graphic = button->TargetGraphic())
+            graphic->SetColor(on ? _onColor : _offColor);
+    if (label != nullptr) label->SetText(on ? OnCaption : OffCaption);
+}
+
+}  // namespace Tessel::Pellow::UI

@@ -1,0 +1,22 @@
+#include "game/ui/ShopHelper.h"
+
+#include "game/GlobalState.h"
+#include "game/db/DbManager.h"
+#include "game/ui/SpriteHelper.h"
+
+namespace Tessel::Pellow::UI {
+
+void ShopHelper::Append(Engine::Transform& row, Engine::UI::RectTransform* root) {
+    if (root != nullptr && row.Parent() != &root->GetTransform()) row.SetParent(&root->GetTransform(), false);
+    row.SetAsLastSibling();
+}
+
+Engine::Gfx::Sprite ShopHelper::CurrencyIcon(const GlobalState& state, Systems::CurrencyType currency) {
+    const UIDb& ui = state.DbManager().UIDb();
+    const int index = static_cast<int>(currency);
+    if (index < 0 || index >= static_cast<int>(ui.CurrencyIcons().size()))
+        return Engine::Gfx::Sprite{Engine::Gfx::TextureHandle{}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    return SpriteHelper::Load(ui.FindCurrencyIcon(currency));
+}
+
+}  // namespace Tessel::Pellow::UI
