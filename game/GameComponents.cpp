@@ -3,6 +3,7 @@
 #include "engine/host/EngineComponents.h"
 #include "game/CoreInitializer.h"
 #include "game/ui/UIComponents.h"
+#include "game/view/ViewComponents.h"
 #include "core/db/Disposer.h"
 #include "core/db/Initer.h"
 #include "core/ui/UICircleRadius.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     Corvane::UI::UIRoundButton::RegisterComponent();
     Corvane::UI::UIPixelRadius::RegisterComponent();
     Corvane::UI::UICircleRadius::RegisterComponent();
+    View::RegisterViewComponents();
     UI::RegisterUIComponents();
     CoreInitializer::RegisterComponent();
 }

@@ -25,6 +25,16 @@ public:
     bool UseFromIcon() const { return _useFromIcon; }
     bool UseFromPrice() const { return _useFromPrice; }
 
+    // True while the player holds at least one lot of the source currency.
+    bool CanExchange(const GlobalState& state) const override;
+    // Takes up to `_grabOnce` lots, never more than the player holds, and pays `_to` for each.
+    void Exchange(GlobalState& state, int exchangerId) const override;
+    // Lots of the source currency one step takes from a holding of `held` units.
+    int UnitsTaken(int held) const;
+
+    // The icon and the number are those of the source or of the target, as authored.
+    View::ExchangerUIInfo BuildData(const UIDb& db) const override;
+
 private:
     friend class DbLoader;
 

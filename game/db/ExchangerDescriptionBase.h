@@ -5,10 +5,13 @@
 #include "core/db/IIndexedEntry.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
+#include "game/view/ExchangerUIInfo.h"
 
 namespace Tessel::Pellow {
 
 class DbLoader;
+class GlobalState;
+class UIDb;
 
 class ExchangerDescriptionBase : public Corvane::Core::IIndexedEntry {
 public:
@@ -21,6 +24,15 @@ public:
     const TemplateRef<Tessel::Pellow::View::ExchangerView>& ExchangerView() const { return _exchangerView; }
 
     void InitIndex(int id) final { _id = id; }
+
+    // Whether the player can make one trade here now. The exchange system only scans and paces;
+    // what a trade needs and what it does belong to the kind.
+    virtual bool CanExchange(const GlobalState& state) const = 0;
+    // One trade for the exchanger at `exchangerId` of the battle state's list: pushes its resource
+    // event, which the level life cycle applies later in the frame.
+    virtual void Exchange(GlobalState& state, int exchangerId) const = 0;
+    // The data of the world label beside the building; each kind describes its own trade.
+    virtual View::ExchangerUIInfo BuildData(const UIDb& db) const = 0;
 
 protected:
     // Only kinds are made.

@@ -1,11 +1,17 @@
 #include "game/db/ObserveSettings.h"
 
+#include "core/pools/EnginePoolAllocator.h"
+#include "game/view/CircleHighlight.h"
+#include "game/view/RectHighlight.h"
+
 namespace Tessel::Pellow {
 
 void ObserveSettings::Init() {
-    // The CircleHighlight and RectHighlight pools are keyed by their component types, which the view
-    // layer defines; their two Bind calls belong here, next to the templates they bind, once it does.
-    // The templates are checked at load, so binding them later needs no further validation.
+    // The templates were checked at load, so binding needs no further validation.
+    Corvane::Core::EnginePoolAllocator<View::CircleHighlight>::Bind(
+        Engine::Ref<View::CircleHighlight>(_circleHighlight.Get()));
+    Corvane::Core::EnginePoolAllocator<View::RectHighlight>::Bind(
+        Engine::Ref<View::RectHighlight>(_buildingHighlight.Get()));
 }
 
 }  // namespace Tessel::Pellow

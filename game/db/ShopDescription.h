@@ -8,6 +8,7 @@
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
 #include "game/systems/shops/ShopType.h"
+#include "game/view/ExchangerUIInfo.h"
 
 namespace Tessel::Pellow {
 
@@ -23,6 +24,9 @@ public:
     int Id() const { return _id; }
 
     void InitIndex(int id) override { _id = id; }
+
+    // A caption only: a shop shows no icon and no price on its label.
+    View::ExchangerUIInfo BuildUIData() const;
 
 private:
     friend class DbLoader;

@@ -7,6 +7,7 @@
 #include "game/db/ExchangerUIPlacement.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
+#include "game/view/ExchangerUIInfo.h"
 
 namespace Tessel::Pellow {
 
@@ -21,6 +22,9 @@ public:
     int Id() const { return _id; }
 
     void InitIndex(int id) override { _id = id; }
+
+    // A caption only, like a shop's.
+    View::ExchangerUIInfo BuildUIData() const;
 
 private:
     friend class DbLoader;

@@ -2,8 +2,10 @@
 
 #include <cassert>
 
+#include "core/pools/EnginePoolAllocator.h"
 #include "core/pools/EnginePoolImpostorAllocator.h"
 #include "game/systems/pools/PoolKeys.h"
+#include "game/view/PlayerResourceViewBase.h"
 
 namespace Tessel::Pellow {
 
@@ -16,8 +18,8 @@ void BindTransformPool(const TemplateRef<Engine::Transform>& model) {
 }  // namespace
 
 void UIDb::Preallocate() const {
-    // The bag item view pool (PlayerResourceViewBase, plain) comes first in the binding order; it is
-    // keyed by the view component's type and is bound here once the view layer defines it.
+    Corvane::Core::EnginePoolAllocator<View::PlayerResourceViewBase>::Bind(
+        Engine::Ref<View::PlayerResourceViewBase>(_resourceView.Get()));
     BindTransformPool<Systems::FlyingCoinRoot>(_flyingMoney);
     BindTransformPool<Systems::FlyingGearRoot>(_flyingGears);
     BindTransformPool<Systems::FlyingKeysRoot>(_keyGems);

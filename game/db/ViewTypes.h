@@ -26,11 +26,13 @@ class ShopView;
 class SleepPointView;
 class ResourceMachineView;
 class LootPointView;
+class ExchangerUIInfo;
 class LevelEndTeleportView;
 class PlayerResourceViewBase;
 class ExchangerWorldUI;
 class LevelConditionWorldUI;
 class ActionProgressBar;
+class PointHighlightBase;
 class CircleHighlight;
 class RectHighlight;
 }  // namespace Tessel::Pellow::View
