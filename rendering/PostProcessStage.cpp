@@ -1,5 +1,7 @@
 #include "rendering/PostProcessStage.h"
 
+#include "rendering/passes/PostProcessSetup.h"
+
 namespace Tessel::Rendering {
 namespace {
 
@@ -14,7 +16,8 @@ void PostProcessSetupLoader::Set(LoadFn load) {
 }
 
 PostProcessSetupLoader::LoadFn PostProcessSetupLoader::Get() {
-    return s_load;
+    // The game's own post-processing reads the setup unless something else was installed.
+    return s_load != nullptr ? s_load : &Passes::PostProcessSetup::LoadFromPipelineAsset;
 }
 
 }  // namespace Tessel::Rendering

@@ -32,6 +32,8 @@ protected:
     std::shared_ptr<RavarUvorazavEdedu> LoadEdited(const std::function<void(nlohmann::json&)>& edit) {
         std::ifstream in(fs::path(PELLOW_SOURCE_DIR) / "assets" / "rendering" / "Pipeline.json");
         nlohmann::json json = nlohmann::json::parse(in);
+        // The scratch root holds only the edited file: the post setup beside it is not copied.
+        json["_postProcessing"] = nullptr;
         edit(json);
         std::ofstream(folder / "rendering" / "Edited.json") << json.dump(2);
         Engine::AssetRoot::SetRoot(folder);
@@ -92,8 +94,8 @@ TEST_F(RavarUvorazavEdeduTest, EveryFaultIsReportedWithItsPointer) {
         {"missing shader", [](auto& j) { j["_defaultBlit"] = "world/Nope.shader"; }, "/_defaultBlit"},
         {"escaping shader", [](auto& j) { j["_defaultBlit"] = "../shaders/world/Blit.shader"; },
          "/_defaultBlit"},
-        {"post without a loader", [](auto& j) { j["_postProcessing"] = "rendering/Post.json"; },
-         "/_postProcessing: expected null"},
+        {"missing post setup", [](auto& j) { j["_postProcessing"] = "rendering/Post.json"; },
+         "/_postProcessing: expected a path of an existing asset file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadEdited(c.Edit), nullptr) << c.Name;

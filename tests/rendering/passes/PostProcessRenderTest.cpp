@@ -477,6 +477,9 @@ TEST_F(PostProcessRenderTest, ShippedDesktopSetupKeepsExposureAndAddsItsLook) {
                 sum += Picture::Luminance(p.At(x, y));
         return sum / float((p.Width / 2) * (p.Height / 2));
     };
+    // The shipped pipeline names its post setup: take it out for the plain picture.
+    shipped->_postProcessing = nullptr;
+    shipped->_cameraSettings._copyDepthAttachment = false;
     pipeline = shipped->CreatePipeline();
     const Picture& plain = Frame("Plain", w, h);
     plain.Save("PostShippedPlain");
