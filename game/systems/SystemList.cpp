@@ -4,6 +4,8 @@
 #include <array>
 
 #include "game/systems/analytics/AnalyticsSystem.h"
+#include "game/systems/audio/AudioSystem.h"
+#include "game/systems/audio/VibrationSystem.h"
 #include "game/systems/battle/BattleSystem.h"
 #include "game/systems/battle/InputSystem.h"
 #include "game/systems/exchange/ExchangeSystem.h"
@@ -47,7 +49,9 @@ constexpr std::array Table{
     SystemListEntry{13, "KeyApplySystem", &Make<KeyApplySystem>},
     SystemListEntry{14, "LifeCycleSystem", &Make<LifeCycleSystem>},
     SystemListEntry{16, "FrustumRecalculateSystem", &Make<FrustumRecalculateSystem>},
+    SystemListEntry{20, "AudioSystem", &Make<AudioSystem>},
     SystemListEntry{21, "StreamingSystem", &Make<StreamingSystem>},
+    SystemListEntry{22, "VibrationSystem", &Make<VibrationSystem>},
     SystemListEntry{23, "UISystem", &Make<UISystem>},
     SystemListEntry{24, "SleepDreamAnimationSystem", &Make<SleepDreamAnimationSystem>},
     SystemListEntry{25, "TeleportAnimationSystem", &Make<TeleportAnimationSystem>},
