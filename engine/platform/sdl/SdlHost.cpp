@@ -1,5 +1,7 @@
 #include "engine/platform/sdl/SdlHost.h"
 
+#include "engine/input/Keyboard.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -209,6 +211,8 @@ void SdlHost::HandleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             _focused = false;
+            // Keys released while another window has the focus never arrive here.
+            Keyboard::Clear();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             _focused = true;
@@ -233,6 +237,10 @@ void SdlHost::HandleKey(const SDL_Event& event, bool down) {
             SetFullscreen(!_fullscreen);
             return;
         }
+    }
+    if (!event.key.repeat) {
+        if (key.scancode == SDL_SCANCODE_SPACE) Keyboard::SetKeyDown(Engine::Key::Space, down);
+        if (key.scancode == SDL_SCANCODE_RETURN) Keyboard::SetKeyDown(Engine::Key::Return, down);
     }
     const int index = DirectionKeyOf(key.scancode);
     if (index < 0) return;
