@@ -13,10 +13,12 @@ struct Seat {
 void Reset();
 
 Seat& Get() {
-    static Seat seat;
+    // Never destroyed: at exit the engine's texture and mesh registries may already be gone, and a
+    // pipeline still installed would release its GPU resources into them. Hosts uninstall first.
+    static Seat* seat = new Seat;
     static const bool registered = (Engine::StaticResets::Register(&Reset), true);
     (void)registered;
-    return seat;
+    return *seat;
 }
 
 void Reset() {

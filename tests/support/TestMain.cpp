@@ -13,6 +13,9 @@ class ResetStatics : public ::testing::EmptyTestEventListener {
         Engine::StaticResets::ResetAll();
         Engine::Time::Reset();
     }
+    // What the last test left in process-wide statics is released while the registries it refers
+    // to still exist, not in the unordered destruction at exit.
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { Engine::StaticResets::ResetAll(); }
 };
 }  // namespace
 
