@@ -7,6 +7,7 @@
 #include "engine/assets/JsonReader.h"
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/ShaderParser.h"
+#include "rendering/ShaderField.h"
 #include "rendering/VizurEzarozed.h"
 
 namespace Tessel::Rendering {
@@ -56,35 +57,6 @@ void ReadShadowmap(const JsonReader& r, ShadowmapSettings& s) {
         r.Problem("expected CascadeRatio1 <= CascadeRatio2 <= CascadeRatio3");
 }
 
-// A shader file under the engine's shader folder that parses; its handle, or none after a problem.
-Engine::Gfx::ShaderHandle ReadShader(const JsonReader& r, std::string_view key) {
-    std::string path;
-    if (!r.Read(key, path)) return {};
-    const std::filesystem::path relative(path);
-    bool escapes = relative.is_absolute() || path.empty();
-    for (const auto& part : relative)
-        escapes = escapes || part == "..";
-    if (escapes) {
-        r.ProblemAt(key, "expected a shader path inside the shader folder, got \"" + path + "\"");
-        return {};
-    }
-    const std::filesystem::path full = Engine::EngineShaders::Root() / relative;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (looked in " +
-                             Engine::EngineShaders::Root().string() + ")");
-        return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(text.str(), path);
-    if (!parsed.Ok()) {
-        for (const std::string& e : parsed.Errors)
-            r.ProblemAt(key, "expected a shader that parses: " + e);
-        return {};
-    }
-    return Engine::EngineShaders::Load(path);
-}
 
 std::shared_ptr<Engine::Gfx::Material> ReadMaterial(const JsonReader& r) {
     r.RejectUnknownKeys({"_name", "_shader", "_color"});
@@ -92,7 +64,7 @@ std::shared_ptr<Engine::Gfx::Material> ReadMaterial(const JsonReader& r) {
     glm::vec4 color(1.f);
     r.Read("_name", name);
     r.Read("_color", color);
-    const Engine::Gfx::ShaderHandle shader = ReadShader(r, "_shader");
+    const Engine::Gfx::ShaderHandle shader = ReadShaderField(r, "_shader");
     if (!shader) return nullptr;
     auto material = std::make_shared<Engine::Gfx::Material>(shader, name);
     material->SetColor("_BaseColor", color);
@@ -121,7 +93,7 @@ std::shared_ptr<RavarUvorazavEdedu> RavarUvorazavEdedu::Load(std::string_view re
             post.Problem("expected null: no post-processing loader is registered in this build");
     }
     asset->_defaultMaterial = ReadMaterial(root.Child("_defaultMaterial"));
-    asset->_defaultBlit = ReadShader(root, "_defaultBlit");
+    asset->_defaultBlit = ReadShaderField(root, "_defaultBlit");
     if (problems.Count() != before) return nullptr;
     return asset;
 }

@@ -13,6 +13,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/ShaderParser.h"
 #include "engine/gfx/Texture.h"
+#include "rendering/ShaderField.h"
 #include "rendering/passes/PostProcessPass.h"
 
 namespace Tessel::Rendering::Passes {
@@ -40,35 +41,6 @@ constexpr Engine::EnumName<Setup::ToneMappingSettings::Mode> ToneMappingNames[] 
     {"Reinhard", Setup::ToneMappingSettings::Mode::Reinhard},
 };
 
-// A shader file under the engine's shader folder that parses; its handle, or none after a problem.
-ShaderHandle ReadShader(const JsonReader& r, std::string_view key) {
-    std::string path;
-    if (!r.Read(key, path)) return {};
-    const std::filesystem::path relative(path);
-    bool escapes = relative.is_absolute() || path.empty();
-    for (const auto& part : relative)
-        escapes = escapes || part == "..";
-    if (escapes) {
-        r.ProblemAt(key, "expected a shader path inside the shader folder, got \"" + path + "\"");
-        return {};
-    }
-    const std::filesystem::path full = Engine::EngineShaders::Root() / relative;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (looked in " +
-                             Engine::EngineShaders::Root().string() + ")");
-        return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(text.str(), path);
-    if (!parsed.Ok()) {
-        for (const std::string& e : parsed.Errors)
-            r.ProblemAt(key, "expected a shader that parses: " + e);
-        return {};
-    }
-    return Engine::EngineShaders::Load(path);
-}
 
 // null, or {"_name", "_shader", optional "_properties"}: a material of one of the post shaders.
 std::shared_ptr<Material> ReadMaterial(const JsonReader& parent, std::string_view key) {
@@ -77,7 +49,7 @@ std::shared_ptr<Material> ReadMaterial(const JsonReader& parent, std::string_vie
     r.RejectUnknownKeys({"_name", "_shader", "_properties"});
     std::string name;
     r.Read("_name", name);
-    const ShaderHandle shader = ReadShader(r, "_shader");
+    const ShaderHandle shader = ReadShaderField(r, "_shader");
     auto material = std::make_shared<Material>(shader, name);
     if (r.Has("_properties")) {
         r.Child("_properties").ForEachKey([&](JsonReader& value, const std::string& property) {
@@ -260,7 +232,7 @@ void PostProcessSetup::Read(const JsonReader& root) {
     root.RejectUnknownKeys({"_uberPostProcessShader", "_lutSize", "_bloom", "_colorAdjustments",
                             "_whiteBalance", "_splitToning", "_channelMixer", "_shadowsMidtonesHighlights",
                             "_toneMapping", "_environmentMap", "_ssaoSettings", "_fireSimulationSettings"});
-    _uberPostProcessShader = ReadShader(root, "_uberPostProcessShader");
+    _uberPostProcessShader = ReadShaderField(root, "_uberPostProcessShader");
     root.ReadEnum("_lutSize", _lutSize, std::span(LutSizeNames));
     ReadBloom(root.Child("_bloom"), _bloom);
     ReadColorAdjustments(root.Child("_colorAdjustments"), _colorAdjustments);

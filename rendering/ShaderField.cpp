@@ -1,0 +1,42 @@
+#include "rendering/ShaderField.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/fx/EngineShaders.h"
+#include "engine/gfx/ShaderParser.h"
+
+namespace Tessel::Rendering {
+
+Engine::Gfx::ShaderHandle ReadShaderField(const Engine::JsonReader& r, std::string_view key) {
+    std::string path;
+    if (!r.Read(key, path)) return {};
+    const std::filesystem::path relative(path);
+    bool escapes = relative.is_absolute() || path.empty();
+    for (const auto& part : relative)
+        escapes = escapes || part == "..";
+    if (escapes) {
+        r.ProblemAt(key, "expected a shader path inside the shader folder, got \"" + path + "\"");
+        return {};
+    }
+    const std::filesystem::path full = Engine::EngineShaders::Root() / relative;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (looked in " +
+                             Engine::EngineShaders::Root().string() + ")");
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(text.str(), path);
+    if (!parsed.Ok()) {
+        for (const std::string& e : parsed.Errors)
+            r.ProblemAt(key, "expected a shader that parses: " + e);
+        return {};
+    }
+    return Engine::EngineShaders::Load(path);
+}
+
+}  // namespace Tessel::Rendering
