@@ -8,6 +8,9 @@
 #include "game/systems/audio/VibrationSystem.h"
 #include "game/systems/battle/BattleSystem.h"
 #include "game/systems/battle/InputSystem.h"
+#include "game/systems/camera/CameraFollowSystem.h"
+#include "game/systems/camera/CameraShakeSystem.h"
+#include "game/systems/camera/FieldObserveSystem.h"
 #include "game/systems/exchange/ExchangeSystem.h"
 #include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
 #include "game/systems/frame/FrameClearSystem.h"
@@ -25,6 +28,7 @@
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "game/systems/streaming/StreamingSystem.h"
 #include "game/systems/ui/UISystem.h"
+#include "game/systems/world/WorldSyncSystem.h"
 
 namespace Tessel::Pellow::Systems {
 
@@ -39,6 +43,7 @@ constexpr std::array Table{
     SystemListEntry{1, "FinalizeJobAtNewFrameSystem", &Make<FinalizeJobAtNewFrameSystem>},
     SystemListEntry{2, "InputSystem", &Make<InputSystem>},
     SystemListEntry{3, "BattleSystem", &Make<BattleSystem>},
+    SystemListEntry{4, "CameraFollowSystem", &Make<CameraFollowSystem>},
     SystemListEntry{5, "SnowMeltingSystem", &Make<SnowMeltingSystem>},
     SystemListEntry{6, "PlayerProcessSystem", &Make<PlayerProcessSystem>},
     SystemListEntry{7, "ExchangeSystem", &Make<ExchangeSystem>},
@@ -48,7 +53,10 @@ constexpr std::array Table{
     SystemListEntry{12, "KeyCollectSystem", &Make<KeyCollectSystem>},
     SystemListEntry{13, "KeyApplySystem", &Make<KeyApplySystem>},
     SystemListEntry{14, "LifeCycleSystem", &Make<LifeCycleSystem>},
+    SystemListEntry{15, "CameraShakeSystem", &Make<CameraShakeSystem>},
     SystemListEntry{16, "FrustumRecalculateSystem", &Make<FrustumRecalculateSystem>},
+    SystemListEntry{17, "FieldObserveSystem", &Make<FieldObserveSystem>},
+    SystemListEntry{19, "WorldSyncSystem", &Make<WorldSyncSystem>},
     SystemListEntry{20, "AudioSystem", &Make<AudioSystem>},
     SystemListEntry{21, "StreamingSystem", &Make<StreamingSystem>},
     SystemListEntry{22, "VibrationSystem", &Make<VibrationSystem>},

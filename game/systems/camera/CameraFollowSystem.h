@@ -1,0 +1,36 @@
+// Keeps the camera behind the player while a level is played, blending from the camp framing to the
+// field framing as the player walks into the snow, with the shadow distance following the blend.
+// A ForcePlaceCameraEvent snaps it onto its target; so does the first frame of every new level.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "game/GlobalState.h"
+#include "game/systems/IGameSystem.h"
+
+namespace Tessel::Pellow::Systems {
+
+class CameraFollowSystem final : public IGameSystem<GlobalState> {
+public:
+    void Init(GlobalState&) override {}
+    void Refresh(GlobalState& state) override;
+    void Dispose(GlobalState&) override {}
+
+    // 0 at the field's start (camp framing), 1 at the blend distance into it and beyond.
+    static float BlendFactor(const GlobalState& state);
+
+    // Where the blended shadow distance goes each frame. The host points it at the installed render
+    // pipeline's SetShadowDistance: the game library does not link the renderer. Unset, nothing is told.
+    using ShadowDistanceSink = void (*)(float distance);
+    static void SetShadowDistanceSink(ShadowDistanceSink sink);
+
+private:
+    static inline ShadowDistanceSink s_shadowDistanceSink = nullptr;
+
+    // The level the camera last followed in: a new level puts the player back at the camp, and a
+    // camera gliding there from the old field would sweep across the whole map.
+    std::optional<int32_t> _followedLevel;
+};
+
+}  // namespace Tessel::Pellow::Systems
