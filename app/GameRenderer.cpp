@@ -3,6 +3,7 @@
 #include "engine/gfx/Camera.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
+#include "game/systems/camera/CameraFollowSystem.h"
 #include "game/db/CameraSettings.h"
 #include "game/db/DbManager.h"
 #include "rendering/ActiveRenderPipeline.h"
@@ -34,6 +35,10 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     _context = std::make_unique<Engine::Gfx::RenderContext>(*_device);
     _ui = std::make_unique<Engine::UI::UIRenderer>();
     Rendering::ActiveRenderPipeline::Install(std::move(asset));
+    // The camera follow chooses the shadow distance for camp and field; the pipeline draws with it.
+    Systems::CameraFollowSystem::SetShadowDistanceSink([](float distance) {
+        if (const auto& installed = Rendering::ActiveRenderPipeline::Asset()) installed->SetShadowDistance(distance);
+    });
     return true;
 }
 
