@@ -10,11 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define PELLOW_ANALYTICS_THREADS 0
-#else
-#define PELLOW_ANALYTICS_THREADS 1
-#endif
+#include "engine/analytics/AnalyticsThreads.h"
 
 namespace Engine::Analytics {
 

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/events/UIGunSelectedEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/ui/ShopHelper.h"
 
 namespace Tessel::Pellow::UI {
 
@@ -21,14 +22,7 @@ void GunShopEntry::Setup(int id, const Engine::Gfx::Sprite& icon, int amount,
     if (Engine::UI::Image* image = _icon.Get()) image->SetSprite(icon);
     _id = id;
     _available = available;
-    if (Engine::UI::Text* price = _price.Get()) {
-        price->SetEnabled(available);
-        if (available) price->SetText(std::to_string(amount));
-    }
-    if (Engine::UI::Image* image = _currency.Get()) {
-        image->SetEnabled(available);
-        if (available) image->SetSprite(currency);
-    }
+    ShopHelper::ShowPrice(_price.Get(), _currency.Get(), available, amount, currency);
 }
 
 void GunShopEntry::OnClick() {

@@ -1,5 +1,7 @@
 #include "game/ui/ShopHelper.h"
 
+#include <string>
+
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
 #include "game/ui/SpriteHelper.h"
@@ -17,6 +19,18 @@ Engine::Gfx::Sprite ShopHelper::CurrencyIcon(const GlobalState& state, Systems::
     if (index < 0 || index >= static_cast<int>(ui.CurrencyIcons().size()))
         return Engine::Gfx::Sprite{Engine::Gfx::TextureHandle{}, {0.0f, 0.0f, 0.0f, 0.0f}};
     return SpriteHelper::Load(ui.FindCurrencyIcon(currency));
+}
+
+void ShopHelper::ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, bool available, int amount,
+                           const Engine::Gfx::Sprite& currency) {
+    if (price != nullptr) {
+        price->SetEnabled(available);
+        if (available) price->SetText(std::to_string(amount));
+    }
+    if (currencyIcon != nullptr) {
+        currencyIcon->SetEnabled(available);
+        if (available) currencyIcon->SetSprite(currency);
+    }
 }
 
 }  // namespace Tessel::Pellow::UI

@@ -1,9 +1,11 @@
-// What the shop screens share: placing a row at the end of the row list, and the icon of a price's
-// currency.
+// What the shop screens share: placing a row at the end of the row list, the icon of a price's
+// currency, and showing a row's price.
 #pragma once
 
 #include "engine/gfx/Sprite.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "game/systems/resources/CurrencyType.h"
 
@@ -20,6 +22,9 @@ public:
     static void Append(Engine::Transform& row, Engine::UI::RectTransform* root);
     // The currency's icon; no sprite for a value outside Gold to Keys.
     static Engine::Gfx::Sprite CurrencyIcon(const GlobalState& state, Systems::CurrencyType currency);
+    // A row that can no longer be bought shows no price at all; either graphic may be missing.
+    static void ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, bool available, int amount,
+                          const Engine::Gfx::Sprite& currency);
 };
 
 }  // namespace Tessel::Pellow::UI

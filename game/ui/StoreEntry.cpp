@@ -6,6 +6,7 @@
 #include "game/events/UIBoostPurchaseEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/ui/CaptionHelper.h"
+#include "game/ui/ShopHelper.h"
 
 namespace Tessel::Pellow::UI {
 
@@ -25,15 +26,7 @@ void StoreEntry::Setup(int id, int purchased, int max, const Engine::Gfx::Sprite
     if (Engine::UI::Image* image = _icon.Get()) image->SetSprite(icon);
     _id = id;
     _available = available;
-    // A row that can no longer be bought shows no price at all.
-    if (Engine::UI::Text* price = _price.Get()) {
-        price->SetEnabled(available);
-        if (available) price->SetText(std::to_string(amount));
-    }
-    if (Engine::UI::Image* image = _currency.Get()) {
-        image->SetEnabled(available);
-        if (available) image->SetSprite(currency);
-    }
+    ShopHelper::ShowPrice(_price.Get(), _currency.Get(), available, amount, currency);
 }
 
 void StoreEntry::OnClick() {
