@@ -7,6 +7,10 @@ namespace Tessel::Pellow::Systems {
 
 enum class AudioEffectType : int32_t {
     SheepWoolShearing = 0,
+    GemPickup = 1,
+    Coins = 2,
+    Purchase = 3,
+    Teleport = 4,
 };
 
 }  // namespace Tessel::Pellow::Systems

@@ -1,0 +1,77 @@
+#include "app/headless/HeadlessCamera.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "engine/assets/Problems.h"
+#include "engine/gfx/ImageIo.h"
+#if PELLOW_HAS_SDL
+#include "engine/platform/sdl/GlContext.h"
+#endif
+#include "game/GameBootstrap.h"
+
+namespace Tessel::Pellow::App {
+
+#if PELLOW_HAS_SDL
+
+HeadlessCamera::HeadlessCamera() = default;
+
+HeadlessCamera::~HeadlessCamera() {
+    // The renderer releases its GL objects in its own destructor, which runs after this body: the
+    // context must be current for it.
+    if (_gl) _gl->MakeCurrent();
+}
+
+bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size) {
+    std::string error;
+    _gl = Engine::GlContext::Create(
+        {.Width = size.x, .Height = size.y, .Hidden = true, .Offscreen = true, .VSync = false}, error);
+    if (!_gl) {
+        std::fprintf(stderr, "pellow: no offscreen GL for screenshots: %s\n", error.c_str());
+        return false;
+    }
+    Engine::Problems problems;
+    if (!_renderer.Init(game, _gl->DrawableSize(), problems)) {
+        problems.Print(std::cerr);
+        _gl.reset();
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessCamera::Shoot(const std::string& path) {
+    if (!_gl) return false;
+    _gl->MakeCurrent();
+    const glm::ivec2 size = _gl->DrawableSize();
+    _renderer.Render(size);
+    std::vector<uint8_t> rgba;
+    if (!_gl->ReadPixels({0, 0, size.x, size.y}, rgba)) return false;
+    // Rows come bottom first; PNG wants the top first.
+    std::vector<uint8_t> flipped(rgba.size());
+    const size_t row = static_cast<size_t>(size.x) * 4;
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(row * y), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (size.y - 1 - y)));
+    std::error_code ec;
+    if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
+        std::filesystem::create_directories(dir, ec);
+    return Engine::Gfx::WritePng(path, size.x, size.y, flipped);
+}
+
+#else
+// A build without the desktop backend has no GL context to draw offscreen with.
+HeadlessCamera::HeadlessCamera() = default;
+HeadlessCamera::~HeadlessCamera() = default;
+bool HeadlessCamera::Open(GameBootstrap&, glm::ivec2) {
+    std::fprintf(stderr, "pellow: this build has no offscreen GL for screenshots\n");
+    return false;
+}
+bool HeadlessCamera::Shoot(const std::string&) {
+    return false;
+}
+#endif
+
+}  // namespace Tessel::Pellow::App
