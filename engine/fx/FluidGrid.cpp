@@ -49,14 +49,10 @@ struct Field {
     }
 };
 
-struct StageJob {
+struct WholeStepJob {
     FluidGrid* Grid;
-    FluidGrid::Stage Which;
-    int Iteration;
-    void Execute(int start, int count) const { Grid->RunStage(Which, Iteration, start, count); }
+    void Execute() const { Grid->RunAllStages(); }
 };
-
-constexpr int RowsPerBatch = 8;
 
 }  // namespace
 
@@ -102,6 +98,10 @@ void FluidGrid::Step(float dt, std::span<const FluidSource> sources, const Fluid
     if (!(dt > 0.f) || !std::isfinite(dt) || _w == 0) return;
     Complete();
     Prepare(dt, sources, settings);
+    RunAllStages();
+}
+
+void FluidGrid::RunAllStages() {
     RunStage(Stage::Sources, 0, 0, _h);
     RunStage(Stage::AdvectVelocity, 0, 0, _h);
     RunStage(Stage::Divergence, 0, 0, _h);
@@ -118,18 +118,9 @@ JobHandle FluidGrid::ScheduleStep(float dt, std::span<const FluidSource> sources
     // A step still in flight reads the sources and settings that Prepare overwrites.
     Complete();
     Prepare(dt, sources, settings);
-    JobHandle h = dependsOn;
-    const auto stage = [&](Stage s, int iteration) {
-        h = Jobs::ScheduleBatch(StageJob{this, s, iteration}, _h, RowsPerBatch, h);
-    };
-    stage(Stage::Sources, 0);
-    stage(Stage::AdvectVelocity, 0);
-    stage(Stage::Divergence, 0);
-    for (int k = 0; k < Iterations(); ++k)
-        stage(Stage::Jacobi, k);
-    stage(Stage::Project, 0);
-    stage(Stage::AdvectScalars, 0);
-    stage(Stage::CopyBack, 0);
+    // The grid is small: the ~30 stages as row batches cost more in hand-overs between workers than
+    // they save, so the whole step is one job, running beside the rest of the frame.
+    const JobHandle h = Jobs::Schedule(WholeStepJob{this}, dependsOn);
     _inFlight = h;
     return h;
 }

@@ -12,8 +12,8 @@
 // Walls: the sides and the floor are closed (no flow through them); the top is open, so smoke that
 // rises out of the grid is gone.
 // Every stage reads only the buffers the previous stage wrote, so a stage may run its rows in any
-// order and on any thread: Step runs the stages inline, ScheduleStep as a chain of batch jobs, and
-// both give the same numbers bit for bit.
+// order and on any thread: Step runs the stages inline, ScheduleStep as one worker job that runs
+// beside the frame, and both give the same numbers bit for bit.
 // Usage:
 //   FluidGrid grid(48, 64);
 //   FluidSource src{.Cell = {24, 4}, .Radius = 3, .Density = 4, .Temperature = 8};
@@ -108,6 +108,8 @@ public:
         CopyBack
     };
     void RunStage(Stage stage, int iteration, int rowStart, int rowCount);
+    // Every stage of one step over all rows, in order.
+    void RunAllStages();
 
 private:
     int Index(int x, int y) const { return y * _w + x; }

@@ -1,5 +1,7 @@
 #include "game/systems/SystemList.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <array>
 
@@ -101,8 +103,18 @@ void SystemList::Init(GlobalState& state) {
 }
 
 void SystemList::Refresh(GlobalState& state) {
-    for (auto& system : _systems)
-        if (system != nullptr) system->Refresh(state);
+    if (_timings == nullptr) {
+        for (auto& system : _systems)
+            if (system != nullptr) system->Refresh(state);
+        return;
+    }
+    _timings->resize(_systems.size(), 0.0);
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        if (_systems[i] == nullptr) continue;
+        const auto start = std::chrono::steady_clock::now();
+        _systems[i]->Refresh(state);
+        (*_timings)[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 void SystemList::Dispose(GlobalState& state) {

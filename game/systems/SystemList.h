@@ -44,9 +44,14 @@ public:
     const SystemListEntry& EntryAt(int index) const { return _entries[static_cast<size_t>(index)]; }
     void Clear();
 
+    // Profiling: while set, every Refresh adds each system's wall time in seconds to its entry
+    // (indexed like At). Null (the default) measures nothing.
+    void SetTimings(std::vector<double>* timings) const { _timings = timings; }
+
 private:
     std::vector<SystemListEntry> _entries;
     std::vector<std::unique_ptr<GameSystem>> _systems;
+    mutable std::vector<double>* _timings = nullptr;
 };
 
 }  // namespace Tessel::Pellow::Systems
