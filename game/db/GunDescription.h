@@ -1,4 +1,5 @@
-// A gun: its template, caption, shop icon and price. Entry 0 is the gun the player starts with.
+// A gun: its template, caption, shop icon and price, and the purchase rules of the gun shop. Entry 0 is
+// the gun the player starts with.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 namespace Tessel::Pellow {
 
 class DbLoader;
+class GlobalState;
 
 class GunDescription : public Corvane::Core::IIndexedEntry {
 public:
@@ -25,6 +27,13 @@ public:
     int Id() const { return _id; }
 
     void InitIndex(int id) override { _id = id; }
+
+    // Whether the player holds the gun's price in its currency.
+    static bool Available(const GlobalState& state, const GunDescription& gun);
+    // Marks the gun owned and queues the payment of its price. Equipping it is the caller's part.
+    static void Purchase(GlobalState& state, const GunDescription& gun);
+    // Queues the payment of `amount` of `currency`, as every purchase pays.
+    static void SendMoneyMessage(Systems::CurrencyType currency, int amount);
 
 private:
     friend class DbLoader;

@@ -9,6 +9,9 @@ class PlayerBagBoost : public PlayerBoostBase {
 public:
     int Extend() const { return _extend; }
 
+    // Widens the bag, then charges (the payment is queued, so either order gives the same counts).
+    void Apply(GlobalState& state) const override;
+
 private:
     friend class DbLoader;
 

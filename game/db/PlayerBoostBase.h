@@ -1,5 +1,6 @@
 // The common part of a boost sold in the bonus shop (an entry of the boost table): how often it can be
-// bought, its icon, caption and price. Kinds derive from it and add their effect's amounts.
+// bought, its icon, caption and price, and the operations a purchase runs. Kinds derive from it and
+// add their effect's amounts, their price rule and their effect.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 namespace Tessel::Pellow {
 
 class DbLoader;
+class GlobalState;
 
 class PlayerBoostBase : public Corvane::Core::IIndexedEntry {
 public:
@@ -33,9 +35,30 @@ public:
 
     void InitIndex(int id) final { _id = id; }
 
+    // The rule every kind follows: not bought `Quantity` times yet, and the player holds the price of
+    // the next purchase in its currency.
+    static bool Available(const GlobalState& state, const PlayerBoostBase& boost);
+    // Queues the payment of `amount` of `currency` (a purchase: no world source). The level life cycle
+    // takes it off the counts the next time it applies resource events.
+    static void SendMoneyMessage(Systems::CurrencyType currency, int amount);
+
+    virtual bool Available(const GlobalState& state) const;
+    // The price of the next purchase after `level` purchases: the price amount, unless the kind says
+    // otherwise.
+    virtual int CalculatePrice(int level) const;
+    // Charges the price of the next purchase and applies the effect. The caller counts the purchase
+    // afterwards, so the level read here is the one before it.
+    virtual void Apply(GlobalState& state) const = 0;
+
+    // How many times the player has bought this boost so far.
+    int Level(const GlobalState& state) const;
+
 protected:
     // Only kinds are made.
     PlayerBoostBase() = default;
+
+    // The charge part of Apply: the price at the current level, in the boost's currency.
+    void Charge(const GlobalState& state) const;
 
 private:
     friend class DbLoader;

@@ -10,6 +10,10 @@ public:
     float MeltingPower() const { return _meltingPower; }
     float FireLineLength() const { return _fireLineLength; }
 
+    // Charges, then strengthens the flame: the melting power bonus and the fire line's length grow by
+    // this boost's amounts.
+    void Apply(GlobalState& state) const override;
+
 private:
     friend class DbLoader;
 

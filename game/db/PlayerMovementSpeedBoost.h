@@ -9,6 +9,11 @@ class PlayerMovementSpeedBoost : public PlayerBoostBase {
 public:
     float BoostAmount() const { return _boostAmount; }
 
+    // The first purchase costs BasePrice, each later one the price amount more than the last.
+    int CalculatePrice(int level) const override;
+    // Charges, then adds the boost amount to the player's base speed.
+    void Apply(GlobalState& state) const override;
+
 private:
     friend class DbLoader;
 

@@ -9,6 +9,9 @@ class PlayerProcessSpeedBoost : public PlayerBoostBase {
 public:
     float BoostAmount() const { return _boostAmount; }
 
+    // Charges, then sets the process duration factor to the boost amount.
+    void Apply(GlobalState& state) const override;
+
 private:
     friend class DbLoader;
 

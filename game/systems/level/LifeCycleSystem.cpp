@@ -14,6 +14,7 @@
 #include "game/events/CompleteLootProcessEvent.h"
 #include "game/events/CompleteMachineFillingProcessEvent.h"
 #include "game/events/LevelProgressAnalyticEvent.h"
+#include "game/events/PlaySoundEffectEvent.h"
 #include "game/events/PlayerBagFlyEvent.h"
 #include "game/events/PushPlayerBagEvent.h"
 #include "game/events/ResourcesUpdateUIEvent.h"
@@ -27,11 +28,15 @@
 #include "game/events/SyncPlayerRotationWithProcessEvent.h"
 #include "game/events/SyncPlayerWeaponSwapEvent.h"
 #include "game/events/SyncVfxStartEvent.h"
+#include "game/events/UIBoostPurchaseEvent.h"
+#include "game/events/UIGunSelectedEvent.h"
 #include "game/events/UIPopupActionEvent.h"
 #include "game/events/UIRefreshLevelEvent.h"
 #include "game/events/UIShopStatusUpdateEvent.h"
 #include "game/events/UIStoreClickEvent.h"
 #include "game/events/UIStoreCloseEvent.h"
+#include "game/events/UIStoreRefreshBoostEvent.h"
+#include "game/events/UIStoreRefreshGunsEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/framework/ChannelHelper.h"
 #include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
@@ -100,8 +105,8 @@ void LifeCycleSystem::Refresh(GlobalState& state) {
             HandleTeleportAnimation(state);
             break;
         case GamePhase::BattlePause:
-            // The boost and gun purchase handlers join this phase with the shop gameplay; until then
-            // a shop popup only opens and closes.
+            HandleBoosts(state);
+            HandleGunAction(state);
             HandleUIActions(state);
             break;
         case GamePhase::TeleportAwait:
@@ -216,6 +221,53 @@ void LifeCycleSystem::ShowShopPopup(GlobalState& state, int shopId) {
     const PopupType type =
         shops[shopId].Type == ShopType::Bonuses ? PopupType::BonusShop : PopupType::GunShop;
     ChannelBus<UIPopupActionEvent>::Channel += UIPopupActionEvent(type, PopupAction::Show, false, false);
+}
+
+void LifeCycleSystem::HandleBoosts(GlobalState& state) {
+    const auto& channel = ChannelBus<Events::UIBoostPurchaseEvent>::Channel;
+    const PlayerBoostDb& boosts = state.DbManager().PlayerBoostDb();
+    BattleState& battle = state.BattleState;
+    while (true) {
+        const auto event = ChannelHelper::Pull(channel);
+        if (!event.HasValue) break;
+        const int id = event.Value.Id;
+        const PlayerBoostBase* boost = boosts.Find(id);
+        if (boost == nullptr || id >= battle.PurchasedBoosts.Length() || !boost->Available(state)) continue;
+        boost->Apply(state);
+        battle.PurchasedBoosts[id] += 1;
+        UpdateResources(state);
+        ChannelBus<Events::UIStoreRefreshBoostEvent>::Channel += Events::UIStoreRefreshBoostEvent{id};
+        ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+            Events::PlaySoundEffectEvent{AudioEffectType::Purchase};
+    }
+}
+
+void LifeCycleSystem::HandleGunAction(GlobalState& state) {
+    const auto& channel = ChannelBus<Events::UIGunSelectedEvent>::Channel;
+    const GunDb& guns = state.DbManager().GunDb();
+    BattleState& battle = state.BattleState;
+    while (true) {
+        const auto event = ChannelHelper::Pull(channel);
+        if (!event.HasValue) break;
+        const int id = event.Value.Id;
+        const GunDescription* gun = guns.Find(id);
+        if (gun == nullptr || id >= battle.PurchasedGuns.Length() || id == battle.ActiveGun) continue;
+        if (battle.PurchasedGuns[id] == 1) {
+            // Owned already: equipping is free.
+            battle.ActiveGun = id;
+            ChannelBus<Events::SyncPlayerWeaponSwapEvent>::Channel += Events::SyncPlayerWeaponSwapEvent{};
+            continue;
+        }
+        if (!GunDescription::Available(state, *gun)) continue;
+        GunDescription::Purchase(state, *gun);
+        battle.ActiveGun = id;
+        battle.PurchasedGuns[id] = 1;
+        UpdateResources(state);
+        ChannelBus<Events::SyncPlayerWeaponSwapEvent>::Channel += Events::SyncPlayerWeaponSwapEvent{};
+        ChannelBus<Events::UIStoreRefreshGunsEvent>::Channel += Events::UIStoreRefreshGunsEvent{id};
+        ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+            Events::PlaySoundEffectEvent{AudioEffectType::Purchase};
+    }
 }
 
 void LifeCycleSystem::ShowInGameHUD() {

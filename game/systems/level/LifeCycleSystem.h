@@ -53,6 +53,10 @@ public:
     static void HandleUIActions(GlobalState& state);
     static void HandleShopState(GlobalState& state);
     static void ShowShopPopup(GlobalState& state, int shopId);
+    // The purchase handlers of the shop popups, run while a shop pauses play. Each queued request is
+    // tested against the counts left by the ones before it: a purchase pays at once.
+    static void HandleBoosts(GlobalState& state);
+    static void HandleGunAction(GlobalState& state);
     static void ShowInGameHUD();
     static void HandleTeleportAnimation(GlobalState& state);
     static void HandleNextLevel(GlobalState& state);

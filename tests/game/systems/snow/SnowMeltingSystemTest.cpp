@@ -149,6 +149,30 @@ TEST(SnowMeltingSystem, APointJustLeftOfAPatchCountsAsItsFirstColumn) {
     }
 }
 
+TEST(SnowMeltingSystem, ABoughtFirePowerMeltsFasterAndFurther) {
+    // Along row 1 from the left patch's column 1: the base line ends in the right patch's column 0,
+    // one bonus of fire line length reaches its column 1.
+    const MeltingParams base{SnowMeltingSystem::BaseMeltingSpeed, 0.0f,
+                             SnowMeltingSystem::BaseFireLineLength};
+    const MeltingParams boosted{base.BaseMeltingPower, 0.65f, base.BaseFireLength + 0.75f};
+    const auto melt = [](const MeltingParams& params) {
+        auto field = std::make_unique<TestSnowField>(Testing::SmallSetup(), glm::ivec2(2, 1));
+        field->Battle.MeltingParams[0] = params;
+        field->Aim({-2.9f, 1.0f, -0.5f}, AlongX);
+        SnowMeltingSystem::TrackMeltingProcess(field->Battle, field->Setup, 0.1f);
+        return field;
+    };
+    const auto weak = melt(base);
+    const auto strong = melt(boosted);
+    EXPECT_LT(strong->Level(0, 2, 1), weak->Level(0, 2, 1)) << "more melted in the same time";
+    EXPECT_EQ(strong->Level(0, 2, 1), static_cast<uint16_t>((1.0f - (2.55f + 0.65f) * 0.1f) * 65535.0f));
+    EXPECT_LT(weak->Level(1, 0, 1), 65535);
+    EXPECT_EQ(weak->Level(1, 1, 1), 65535) << "out of the base line's reach";
+    EXPECT_LT(strong->Level(1, 1, 1), 65535) << "within the longer line's reach";
+    EXPECT_EQ(strong->Level(1, 2, 1), 65535);
+    FlamerEvents();
+}
+
 TEST(SnowMeltingSystem, AMeltedPatchQueuesItsExistingNeighbours) {
     // A 3 x 3 field without its top-right cell (id 8); a short flame melts only the centre patch.
     TestSnowField field(Testing::SmallSetup(), {3, 3}, {"###", "###", "##."});
