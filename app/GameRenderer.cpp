@@ -1,18 +1,21 @@
 #include "app/GameRenderer.h"
 
 #include "engine/gfx/Camera.h"
+#include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
-#include "game/systems/camera/CameraFollowSystem.h"
 #include "game/db/CameraSettings.h"
 #include "game/db/DbManager.h"
+#include "game/systems/camera/CameraFollowSystem.h"
 #include "rendering/ActiveRenderPipeline.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/passes/PostProcessSetup.h"
 
 namespace Tessel::Pellow::App {
 
-GameRenderer::~GameRenderer() { Shutdown(); }
+GameRenderer::~GameRenderer() {
+    Shutdown();
+}
 
 void GameRenderer::Shutdown() {
     if (!_device) return;
@@ -37,13 +40,16 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     Rendering::ActiveRenderPipeline::Install(std::move(asset));
     // The camera follow chooses the shadow distance for camp and field; the pipeline draws with it.
     Systems::CameraFollowSystem::SetShadowDistanceSink([](float distance) {
-        if (const auto& installed = Rendering::ActiveRenderPipeline::Asset()) installed->SetShadowDistance(distance);
+        if (const auto& installed = Rendering::ActiveRenderPipeline::Asset())
+            installed->SetShadowDistance(distance);
     });
     return true;
 }
 
 void GameRenderer::Render(glm::ivec2 size) {
     if (!_device) return;
+    // Flights and other batch jobs may still be moving transforms this frame reads.
+    Engine::Jobs::CompleteTransformJobs();
     _device->SetBackbufferSize(size);
     const auto* state = _game != nullptr ? _game->State() : nullptr;
     const Engine::Gfx::Camera* camera = state != nullptr ? state->Camera().Get() : nullptr;

@@ -25,11 +25,13 @@
 #include "game/systems/loot/ResourceMachineSystem.h"
 #include "game/systems/processes/PlayerProcessSystem.h"
 #include "game/systems/render/FrustumRecalculateSystem.h"
+#include "game/systems/shops/ShopActivationSystem.h"
 #include "game/systems/sleep/SleepDreamAnimationSystem.h"
 #include "game/systems/sleep/SleepPointActivationSystem.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "game/systems/streaming/StreamingSystem.h"
 #include "game/systems/ui/UISystem.h"
+#include "game/systems/world/ResourceToUIAnimationSystem.h"
 #include "game/systems/world/WorldSyncSystem.h"
 
 namespace Tessel::Pellow::Systems {
@@ -52,12 +54,14 @@ constexpr std::array Table{
     SystemListEntry{8, "ResourceMachineSystem", &Make<ResourceMachineSystem>},
     SystemListEntry{9, "LootPointSystem", &Make<LootPointSystem>},
     SystemListEntry{10, "SleepPointActivationSystem", &Make<SleepPointActivationSystem>},
+    SystemListEntry{11, "ShopActivationSystem", &Make<ShopActivationSystem>},
     SystemListEntry{12, "KeyCollectSystem", &Make<KeyCollectSystem>},
     SystemListEntry{13, "KeyApplySystem", &Make<KeyApplySystem>},
     SystemListEntry{14, "LifeCycleSystem", &Make<LifeCycleSystem>},
     SystemListEntry{15, "CameraShakeSystem", &Make<CameraShakeSystem>},
     SystemListEntry{16, "FrustumRecalculateSystem", &Make<FrustumRecalculateSystem>},
     SystemListEntry{17, "FieldObserveSystem", &Make<FieldObserveSystem>},
+    SystemListEntry{18, "ResourceToUIAnimationSystem", &Make<ResourceToUIAnimationSystem>},
     SystemListEntry{19, "WorldSyncSystem", &Make<WorldSyncSystem>},
     SystemListEntry{20, "AudioSystem", &Make<AudioSystem>},
     SystemListEntry{21, "StreamingSystem", &Make<StreamingSystem>},

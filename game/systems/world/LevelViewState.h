@@ -60,7 +60,8 @@ public:
     Engine::JobList<AnimatedResourceToUIData> AnimatedResourceToUIQueue;
     Engine::TransformBatch Walls;
     Engine::TransformBatch WallRocks;
-    Engine::JobArray<glm::vec3> CurrencyUICoords;  // per CurrencyType, the world point of its HUD counter
+    Engine::JobArray<glm::vec3>
+        CurrencyUICoords;  // per CurrencyType: its HUD counter in normalised screen coordinates (z = depth)
     std::vector<FlyingResource> LootPointFlyingResources;
     RefList<Engine::Transform> KeyGems;            // same order as the battle state's KeyGemsLoot
     RefList<Engine::ParticleSystem> LevelEffects;  // indexed by VfxType value
