@@ -1,5 +1,6 @@
 #include "game/systems/audio/AudioSystem.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 #include "game/db/AudioDb.h"
 #include "game/db/DbManager.h"
@@ -39,6 +40,9 @@ Engine::AudioClipPtr ClipAt(const std::vector<Engine::AudioClipPtr>& clips, int3
 }  // namespace
 
 void AudioSystem::Init(GlobalState& state) {
+    // Every host needs the output once the game runs, so the game asks for it rather than each host;
+    // without a sound card this logs once and the game plays silent.
+    _ownsDevice = !Engine::AudioDevice::Active() && Engine::AudioDevice::Open();
     const AudioDb& db = state.DbManager().AudioDb();
     _soundSfx = LoadClips(db.SoundSfx);
     _backgroundMusic = LoadClips(db.BackgroundMusic);
@@ -51,7 +55,13 @@ void AudioSystem::Refresh(GlobalState& state) {
     ApplySoundEffectsStop(state);
 }
 
-void AudioSystem::Dispose(GlobalState&) {}
+// Closing the output finishes what the driver writes (a wave file ends cleanly) before the process
+// exits; an output the host opened is the host's to close.
+void AudioSystem::Dispose(GlobalState&) {
+    if (!_ownsDevice) return;
+    _ownsDevice = false;
+    Engine::AudioDevice::Shutdown();
+}
 
 void AudioSystem::ApplySoundEffectPlay(GlobalState& state) {
     const auto event = ChannelHelper::Pull(ChannelBus<Events::PlaySoundEffectEvent>::Channel);

@@ -2,7 +2,8 @@
 // requests, which run last so a stop wins over a start of the same frame. Effects play on the
 // global state's effects source, music (looping) on its background source.
 //
-// Init decodes every clip of the audio database once; a clip that fails to decode stays silent.
+// Init opens the sound output unless the host already did (Dispose closes it again only then) and
+// decodes every clip of the audio database once; a clip that fails to decode stays silent.
 // A request naming an effect or music outside the database is dropped with a warning rather than
 // trusted; without the matching scene source (headless tools) a request does nothing.
 #pragma once
@@ -29,6 +30,7 @@ private:
 
     std::vector<Engine::AudioClipPtr> _soundSfx;         // by AudioEffectType
     std::vector<Engine::AudioClipPtr> _backgroundMusic;  // by music id
+    bool _ownsDevice = false;
 };
 
 }  // namespace Tessel::Pellow::Systems

@@ -27,7 +27,12 @@ void VibrationSystem::Init(GlobalState&) {
 }
 
 void VibrationSystem::Refresh(GlobalState& state) {
-    if (state.Phase == GamePhase::BattleProgress || state.Phase == GamePhase::BattleOver) CheckVibration();
+    // The teleport's wait is how a level actually ends (the over phase is never entered), and the
+    // level life cycle switches to it before this system runs in the frame the teleport starts: the
+    // teleport's buzz would never play without it.
+    if (state.Phase == GamePhase::BattleProgress || state.Phase == GamePhase::TeleportAwait ||
+        state.Phase == GamePhase::BattleOver)
+        CheckVibration();
 }
 
 void VibrationSystem::Dispose(GlobalState&) {}

@@ -1,6 +1,6 @@
 // Plays at most one requested vibration per frame, and only while a level is played or has just
-// ended; requests at other times are left for the frame clear to drop. Which vibration style the
-// device gets is decided once, at Init, from the haptics support query.
+// ended (its teleport runs); requests at other times are left for the frame clear to drop. Which vibration
+// style the device gets is decided once, at Init, from the haptics support query.
 #pragma once
 
 #include <memory>

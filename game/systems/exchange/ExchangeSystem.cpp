@@ -3,6 +3,8 @@
 #include "engine/base/Time.h"
 #include "game/db/DbManager.h"
 #include "game/db/ExchangerDb.h"
+#include "game/events/PlaySoundEffectEvent.h"
+#include "game/framework/ChannelBus.h"
 
 namespace Tessel::Pellow::Systems {
 
@@ -17,6 +19,9 @@ void ExchangeSystem::Refresh(GlobalState& state) {
         state.DbManager().ExchangerDb().Find(battle.Exchangers[index].DbId);
     battle.LastProcessDataTime = Engine::Time::RealTimeSinceStartup();
     description->Exchange(state, index);
+    // Every step pays out, so a drain at the exchanger is a run of clinks, one per trade.
+    Framework::ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+        Events::PlaySoundEffectEvent{AudioEffectType::Coins};
 }
 
 int ExchangeSystem::FindExchanger(const GlobalState& state) {

@@ -1,5 +1,6 @@
 // Finds the exchanger the player stands at and paces the trades: at most one per frame and one per
-// process delay of real time. What a trade needs and does is the exchanger description's business.
+// process delay of real time, each with a clink of coins. What a trade needs and does is the exchanger
+// description's business.
 #pragma once
 
 #include "game/GlobalState.h"

@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/base/Time.h"
+#include "game/events/PlaySoundEffectEvent.h"
+#include "game/events/PlayVibrationEvent.h"
 #include "game/events/StartBagExchangeAnimationEvent.h"
 #include "game/events/StartTeleportAnimationEvent.h"
 #include "game/events/SyncVfxStartEvent.h"
@@ -29,11 +31,18 @@ void KeyApplySystem::Refresh(GlobalState& state) {
     ChannelBus<Events::StartBagExchangeAnimationEvent>::Channel += Events::StartBagExchangeAnimationEvent{
         CurrencyType::Keys, ResourceMutation(ResourceMutationReason::Key, {used, 0, 0})};
 
-    if (battle.KeyGemsCondition == battle.UsedKeyGems) {
-        ChannelBus<Events::SyncVfxStartEvent>::Channel +=
-            Events::SyncVfxStartEvent(VfxType::Teleport, TeleportVfxDuration, TeleportVfxDelay);
-        ChannelBus<Events::StartTeleportAnimationEvent>::Channel += Events::StartTeleportAnimationEvent{};
+    if (battle.KeyGemsCondition != battle.UsedKeyGems) {
+        ChannelBus<Events::PlayVibrationEvent>::Channel += Events::PlayVibrationEvent{VibrationType::Medium};
+        return;
     }
+    ChannelBus<Events::SyncVfxStartEvent>::Channel +=
+        Events::SyncVfxStartEvent(VfxType::Teleport, TeleportVfxDuration, TeleportVfxDelay);
+    ChannelBus<Events::StartTeleportAnimationEvent>::Channel += Events::StartTeleportAnimationEvent{};
+    // Only the first vibration request of a frame plays, so the last key does not also ask for the
+    // delivery buzz: the teleport's long one stands for both.
+    ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+        Events::PlaySoundEffectEvent{AudioEffectType::Teleport};
+    ChannelBus<Events::PlayVibrationEvent>::Channel += Events::PlayVibrationEvent{VibrationType::Long};
 }
 
 }  // namespace Tessel::Pellow::Systems

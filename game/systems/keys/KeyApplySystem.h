@@ -1,5 +1,6 @@
 // Hands the collected keys to the level-end teleport one by one while the player stands near it, and
-// starts the teleport when the delivered count meets the level's condition.
+// starts the teleport when the delivered count meets the level's condition. Each delivery buzzes;
+// the teleport's start sounds its sweep and buzzes long.
 #pragma once
 
 #include "game/GlobalState.h"

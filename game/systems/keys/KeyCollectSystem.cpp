@@ -2,6 +2,8 @@
 
 #include "core/helpers/MemoryHelper.h"
 #include "game/events/AddResourcesEvent.h"
+#include "game/events/PlaySoundEffectEvent.h"
+#include "game/events/PlayVibrationEvent.h"
 #include "game/framework/ChannelBus.h"
 
 namespace Tessel::Pellow::Systems {
@@ -21,6 +23,10 @@ void KeyCollectSystem::Refresh(GlobalState& state) {
     event.ToEnqueue[0] = {1, CurrencyType::Keys};
     event.Mutation = ResourceMutation(ResourceMutationReason::Key, {index, 0, 0});
     Framework::ChannelBus<Events::AddResourcesEvent>::Channel += event;
+    Framework::ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+        Events::PlaySoundEffectEvent{AudioEffectType::GemPickup};
+    Framework::ChannelBus<Events::PlayVibrationEvent>::Channel +=
+        Events::PlayVibrationEvent{VibrationType::Short};
 }
 
 int KeyCollectSystem::FindKeyGem(const BattleState& battle) {

@@ -1,5 +1,6 @@
 // Picks up the key gems lying near the player, snow or not: one per frame, announced as a resource
-// event that the level life cycle counts and the resource flights carry to the HUD.
+// event that the level life cycle counts and the resource flights carry to the HUD. A pickup chimes
+// and gives a short buzz.
 #pragma once
 
 #include "game/GlobalState.h"

@@ -4,6 +4,7 @@
 
 #include "core/helpers/MemoryHelper.h"
 #include "game/events/AddResourcesEvent.h"
+#include "game/events/PlaySoundEffectEvent.h"
 #include "game/framework/ChannelBus.h"
 
 namespace Tessel::Pellow::Systems {
@@ -45,6 +46,8 @@ void LootPointSystem::Transfer(BattleState& battle, int id) {
     event.ToEnqueue[0] = {amount, heap.Currency};
     event.Mutation = ResourceMutation(ResourceMutationReason::Loot, {id, amount, 0});
     Framework::ChannelBus<Events::AddResourcesEvent>::Channel += event;
+    Framework::ChannelBus<Events::PlaySoundEffectEvent>::Channel +=
+        Events::PlaySoundEffectEvent{AudioEffectType::GemPickup};
 }
 
 }  // namespace Tessel::Pellow::Systems

@@ -1,5 +1,5 @@
 // Moves gems from the heap the player stands in into the bag: as many as fit, one heap per frame,
-// with no waiting beyond the short loot delay after a paced transfer.
+// with no waiting beyond the short loot delay after a paced transfer. Each transfer chimes.
 #pragma once
 
 #include "game/GlobalState.h"

@@ -160,6 +160,23 @@ TEST_F(AudioSystemTest, RequestsOutsideTheDatabaseAreDroppedWithAWarning) {
     EXPECT_FALSE(ChannelHelper::CanDrain(ChannelBus<Events::StartBackgroundMusicEvent>::Channel));
 }
 
+TEST_F(AudioSystemTest, OpensTheOutputWhenTheHostDidNotAndClosesOnlyWhatItOpened) {
+    // The fixture's output stands for one the host opened: it outlives the system.
+    _system.Dispose(*_audio.State);
+    EXPECT_TRUE(Engine::AudioDevice::Active());
+
+    Engine::AudioDevice::Shutdown();
+    AudioSystem system;
+    system.Init(*_audio.State);
+    EXPECT_TRUE(Engine::AudioDevice::Active());
+    PushMusic(0);
+    system.Refresh(*_audio.State);
+    EXPECT_TRUE(_audio.Music->IsPlaying());
+    system.Dispose(*_audio.State);
+    EXPECT_FALSE(Engine::AudioDevice::Active());
+    EXPECT_FALSE(_audio.Music->IsPlaying());
+}
+
 // --- What reaches the speakers ---------------------------------------------------------------
 //
 // OpenAL Soft's `wave` driver writes the mix to a file. It reads its settings once per process, so
@@ -169,33 +186,8 @@ namespace {
 
 constexpr int OutputRate = 22050;
 
-std::vector<std::int16_t> ReadMonoWave(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> samples;
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return samples;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, b.data() + at + 4, 4);  // little-endian, as is the host
-        const std::size_t body = at + 8;
-        if (std::memcmp(b.data() + at, "data", 4) == 0) {
-            // A writer killed before closing leaves the size unset; the rest of the file is the data.
-            const std::size_t bytes = (size == 0 || body + size > b.size()) ? b.size() - body : size;
-            samples.resize(bytes / 2);
-            std::memcpy(samples.data(), b.data() + body, samples.size() * 2);
-            return samples;
-        }
-        at = body + size + (size & 1);
-    }
-    return samples;
-}
-
 [[noreturn]] void StartMusicThroughTheSystem(const std::string& wavPath, const std::string& confPath) {
-    std::ofstream(confPath) << "drivers = wave\nchannels = mono\nfrequency = " << OutputRate
-                            << "\nsample-type = int16\ndither = false\n[wave]\nfile = " << wavPath << "\n";
-    setenv("ALSOFT_CONF", confPath.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "wave", 1);
+    AudioTest::UseWaveDriver(wavPath, confPath, OutputRate);
     if (!Engine::AudioDevice::Open()) std::_Exit(3);
     {
         AudioScene audio;
@@ -223,7 +215,7 @@ TEST(AudioSystemOutput, LevelMusicIsHeardInTheMix) {
     EXPECT_EXIT(StartMusicThroughTheSystem(wavPath, dir + "/system-music.conf"), ::testing::ExitedWithCode(0),
                 "");
 
-    const std::vector<std::int16_t> samples = ReadMonoWave(wavPath);
+    const std::vector<std::int16_t> samples = AudioTest::ReadWaveSamples(wavPath);
     ASSERT_GT(samples.size(), std::size_t(OutputRate / 2));
     // A tenth of a second of clearly audible samples: the clip really reached the output.
     const auto loud =

@@ -116,7 +116,7 @@ TEST_F(VibrationSystemTest, OnlyPlayedOrEndedLevelsVibrateAndOtherRequestsAreDro
     } cases[] = {
         {GamePhase::BattleWait, false},     {GamePhase::BattleProgress, true},
         {GamePhase::BattlePause, false},    {GamePhase::FieldObserve, false},
-        {GamePhase::SleepAnimation, false}, {GamePhase::TeleportAwait, false},
+        {GamePhase::SleepAnimation, false}, {GamePhase::TeleportAwait, true},
         {GamePhase::BattleOver, true},
     };
     for (const auto& c : cases) {
