@@ -4,7 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
-#include "game/db/PlayerMovementSpeedBoost.h"
+#include "game/db/PlayerBoostBase.h"
 #include "game/events/UIStoreCloseEvent.h"
 #include "game/events/UIStoreRefreshBoostEvent.h"
 #include "game/framework/ChannelBus.h"
@@ -16,13 +16,6 @@ namespace Tessel::Pellow::UI {
 
 using Framework::ChannelBus;
 using Framework::ChannelHelper;
-
-int BonusShopPopup::NextPrice(const PlayerBoostBase& boost, int level) {
-    // Only the movement boost grows dearer with every purchase.
-    if (dynamic_cast<const PlayerMovementSpeedBoost*>(&boost) != nullptr)
-        return boost.BasePrice + level * boost.Price.Amount;
-    return boost.Price.Amount;
-}
 
 void BonusShopPopup::Init(IRootState& state) {
     auto* global = dynamic_cast<GlobalState*>(&state);
@@ -74,7 +67,7 @@ void BonusShopPopup::SetupRow(StoreEntry& row, const GlobalState& state, int id)
     const int purchased =
         id < state.BattleState.PurchasedBoosts.Length() ? state.BattleState.PurchasedBoosts[id] : 0;
     row.Setup(id, purchased, boost->Quantity(), SpriteHelper::Load(boost->Icon()),
-              NextPrice(*boost, purchased), ShopHelper::CurrencyIcon(state, boost->Currency()),
+              boost->CalculatePrice(purchased), ShopHelper::CurrencyIcon(state, boost->Currency()),
               purchased < boost->Quantity());
 }
 

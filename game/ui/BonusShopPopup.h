@@ -13,7 +13,6 @@
 
 namespace Tessel::Pellow {
 class GlobalState;
-class PlayerBoostBase;
 }  // namespace Tessel::Pellow
 
 namespace Tessel::Pellow::UI {
@@ -34,9 +33,6 @@ public:
     // The rows shown, index = boost id.
     const std::vector<Engine::Ref<StoreEntry>>& InUseItems() const { return _inUseItems; }
     int PooledCount() const { return static_cast<int>(_pool.size()); }
-
-    // The price of the next purchase of `boost` after `level` purchases.
-    static int NextPrice(const PlayerBoostBase& boost, int level);
 
 private:
     void SpawnProducts(GlobalState& state);

@@ -330,12 +330,15 @@ void SdlHost::UpdatePause() {
     const bool paused = _minimised || !_focused;
     if (paused == _paused) return;
     _paused = paused;
+    const bool ownsTime = !_pauseHandler;
     if (paused) {
-        _scaleBeforePause = Time::TimeScale();
-        Time::SetTimeScale(0.f);
+        if (ownsTime) {
+            _scaleBeforePause = Time::TimeScale();
+            Time::SetTimeScale(0.f);
+        }
         ReleasePointers();
     } else {
-        Time::SetTimeScale(_scaleBeforePause);
+        if (ownsTime) Time::SetTimeScale(_scaleBeforePause);
         // A stick held through the focus change sends no new motion; pick up where it stands.
         if (_controller) {
             _stick = {AxisValue(SDL_GameControllerGetAxis(_controller, SDL_CONTROLLER_AXIS_LEFTX)),

@@ -77,7 +77,9 @@ public:
     void SetRender(FrameLoop::RenderFn render) { _render = std::move(render); }
     // Called before each frame with the number of the frame about to run, after input was polled.
     void SetBeforeFrame(std::function<void(int frame)> hook) { _beforeFrame = std::move(hook); }
-    // Called with true when game time stops (minimised or unfocused) and false when it runs again.
+    // Called with true when the window is minimised or loses the focus and false when it is back.
+    // Without a handler the host stops game time itself meanwhile; with one, the handler owns game
+    // time (a pause screen stops it and resumes on the player's tap, not on the focus coming back).
     void SetPauseHandler(std::function<void(bool paused)> handler) { _pauseHandler = std::move(handler); }
     // Called with the new drawable size in pixels when the window's size or pixel density changes.
     void SetResizeHandler(std::function<void(glm::ivec2 drawable)> handler) {

@@ -1,7 +1,10 @@
 // The boost and gun shop screens, driven through the popup manager on the shipped content: four
 // boosts (FirePowerBoost has a quantity of 3, MovementSpeedBoost grows dearer) and three guns.
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "game/db/PlayerBoostBase.h"
 #include "game/events/UIBoostPurchaseEvent.h"
 #include "game/events/UIGunSelectedEvent.h"
 #include "game/events/UIStoreCloseEvent.h"
@@ -43,7 +46,7 @@ protected:
 
 TEST_F(ShopPopupTest, BoostRowsShowCountsPricesAndPushPurchases) {
     battle().PurchasedBoosts[1] = 3;  // fire power, bought to its maximum of 3
-    battle().PurchasedBoosts[2] = 2;  // movement speed: 30 + 2 x 20
+    battle().PurchasedBoosts[2] = 2;  // movement speed: the base price plus two steps
     Request(PopupType::BonusShop, PopupAction::Show);
     const auto& rows = Bonus().InUseItems();
     ASSERT_EQ(rows.size(), 4u);
@@ -51,7 +54,12 @@ TEST_F(ShopPopupTest, BoostRowsShowCountsPricesAndPushPurchases) {
     EXPECT_FALSE(rows[1]->Price()->Enabled());
     EXPECT_FALSE(rows[1]->Currency()->Enabled());
     EXPECT_EQ(rows[2]->Count()->GetText(), "2 / 5");
-    EXPECT_EQ(rows[2]->Price()->GetText(), "70");
+    const PlayerBoostBase& speed = *world.Db->PlayerBoostDb().Find(2);
+    ASSERT_GT(speed.Price.Amount, 0);
+    const auto priceAfter = [&](int bought) {
+        return std::to_string(speed.BasePrice + bought * speed.Price.Amount);
+    };
+    EXPECT_EQ(rows[2]->Price()->GetText(), priceAfter(2));
     EXPECT_TRUE(rows[2]->Currency()->HasSprite());
     // Rows stack in the list in boost order.
     for (int i = 0; i < 4; ++i)
@@ -70,7 +78,7 @@ TEST_F(ShopPopupTest, BoostRowsShowCountsPricesAndPushPurchases) {
     ChannelBus<Events::UIStoreRefreshBoostEvent>::Channel += Events::UIStoreRefreshBoostEvent{-1};
     Frame();
     EXPECT_EQ(rows[2]->Count()->GetText(), "3 / 5");
-    EXPECT_EQ(rows[2]->Price()->GetText(), "90");
+    EXPECT_EQ(rows[2]->Price()->GetText(), priceAfter(3));
 
     Bonus()
         .GetTransform()

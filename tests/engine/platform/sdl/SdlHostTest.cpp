@@ -156,12 +156,9 @@ TEST_F(SdlHostTest, MinimisingOrLosingFocusStopsGameTimeUntilItComesBack) {
     };
     const Case cases[] = {{"minimise", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
                           {"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}};
-    std::vector<bool> hook;
-    host->SetPauseHandler([&](bool paused) { hook.push_back(paused); });
     Engine::Time::SetTimeScale(0.5f);  // the game's own scale must survive the pause
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        hook.clear();
         PushWindow(c.Leave);
         EXPECT_TRUE(host->RunFrame());
         EXPECT_TRUE(host->IsPaused());
@@ -176,6 +173,22 @@ TEST_F(SdlHostTest, MinimisingOrLosingFocusStopsGameTimeUntilItComesBack) {
         EXPECT_FALSE(host->IsPaused());
         EXPECT_EQ(Engine::Time::TimeScale(), 0.5f);
         EXPECT_GT(Engine::Time::DeltaTime(), 0.f);
+    }
+
+    // With a pause handler the game owns game time: the handler hears of both changes and the host
+    // leaves the scale alone, so coming back does not run a frame under the game's pause screen.
+    std::vector<bool> hook;
+    host->SetPauseHandler([&](bool paused) { hook.push_back(paused); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        hook.clear();
+        PushWindow(c.Leave);
+        host->RunFrame();
+        EXPECT_TRUE(host->IsPaused());
+        EXPECT_EQ(Engine::Time::TimeScale(), 0.5f);
+        PushWindow(c.Back);
+        host->RunFrame();
+        EXPECT_FALSE(host->IsPaused());
         EXPECT_EQ(hook, (std::vector<bool>{true, false}));
     }
 

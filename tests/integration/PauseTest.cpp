@@ -1,0 +1,191 @@
+// The pause screen in the running game: the HUD's pause button and a lost focus both stop game time
+// and the sound, its switches silence music, effects and vibration each on their own, and a tap
+// resumes play exactly where it stopped.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/haptics/HeadlessHaptics.h"
+#include "game/events/PlayVibrationEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/ui/PausePopup.h"
+#include "tests/integration/HeadlessGameFixture.h"
+
+namespace Tessel::Pellow::Testing {
+namespace {
+
+using Engine::PointerEventType;
+using UI::PausePopup;
+
+class PauseTest : public HeadlessGameFixture {
+protected:
+    static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
+    // Down and to the left of the rest point: the player walks on the open camp below the shops.
+    static constexpr glm::vec2 ThumbWalk{170.0f, 200.0f};
+
+    void BeforeStart() override {
+        // The vibration system asks the backend what it supports when the game starts.
+        _haptics = new Engine::HeadlessHaptics(true);
+        Engine::Haptics::SetCurrent(std::unique_ptr<Engine::Haptics>(_haptics));
+    }
+    void TearDown() override {
+        HeadlessGameFixture::TearDown();
+        Engine::Haptics::SetCurrent(nullptr);
+        Engine::AudioListener::SetPause(false);
+        Engine::Time::SetTimeScale(1.0f);
+    }
+
+    static std::string Caption(bool on) { return on ? PausePopup::OnCaption : PausePopup::OffCaption; }
+    PausePopup* PauseScreen() const { return dynamic_cast<PausePopup*>(Shown(PausePopup::ScreenType)); }
+    Engine::AudioSource& Music() const { return *State().BackgroundAudioSource().Get(); }
+    Engine::AudioSource& Effects() const { return *State().AudioSource().Get(); }
+    std::string SwitchLabel(const std::string& row) const {
+        return TextAt(*PauseScreen(), ("Panel/" + row + "/Switch/State").c_str());
+    }
+    void TapSwitch(const std::string& row) {
+        Tap(CentreOf(*Child(*PauseScreen(), ("Panel/" + row + "/Switch").c_str())));
+    }
+    // Below the panel, on the dimmed screen.
+    void TapBesideThePanel() { Tap({Screen.x * 0.5f, 60.0f}); }
+    // Walks with the thumb held down for a few frames; the thumb stays down.
+    void Walk(int frames) {
+        Touch(PointerEventType::Down, ThumbRest);
+        for (int i = 0; i < frames; ++i) {
+            Touch(PointerEventType::Drag, ThumbWalk);
+            host.RunFrame();
+        }
+    }
+    // One requested vibration; how many reached the device.
+    int Vibrate() {
+        Framework::ChannelBus<Events::PlayVibrationEvent>::Channel +=
+            Events::PlayVibrationEvent{Systems::VibrationType::Short};
+        const auto before = std::count_if(_haptics->Calls().begin(), _haptics->Calls().end(), IsVibration);
+        host.RunFrame();
+        return static_cast<int>(
+            std::count_if(_haptics->Calls().begin(), _haptics->Calls().end(), IsVibration) - before);
+    }
+    static bool IsVibration(const Engine::HeadlessHaptics::Call& call) {
+        return call.Kind == Engine::HeadlessHaptics::CallKind::Vibrate;
+    }
+    void ExpectFrozen(glm::vec3 position, float gameTime, int frames) {
+        const float realTime = Engine::Time::RealTimeSinceStartup();
+        for (int i = 0; i < frames; ++i) {
+            Touch(PointerEventType::Drag, ThumbWalk + glm::vec2(static_cast<float>(i), 0.0f));
+            host.RunFrame();
+        }
+        EXPECT_EQ(PlayerPosition(), position);
+        EXPECT_EQ(Engine::Time::GameTime(), gameTime);
+        EXPECT_GT(Engine::Time::RealTimeSinceStartup(), realTime) << "real time goes on";
+    }
+
+    Engine::HeadlessHaptics* _haptics = nullptr;
+};
+
+TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapResumes) {
+    Run(30);
+    ASSERT_TRUE(Music().IsPlaying()) << "the level's music";
+    const glm::vec3 start = PlayerPosition();
+    Walk(15);
+    ASSERT_NE(PlayerPosition(), start);
+
+    // The thumb stays on the joystick while another finger presses pause.
+    Tap(CentreOf(*Child(*Popups().Find(UI::PopupType::InGameUI), "PauseButton")));
+    ASSERT_NE(PauseScreen(), nullptr);
+    EXPECT_EQ(Phase(), GamePhase::BattleProgress) << "the pause screen stops time, not the level";
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(Engine::AudioListener::Paused());
+    EXPECT_FALSE(Music().IsPlaying());
+    const glm::vec3 pausedAt = PlayerPosition();
+    const float pausedTime = Engine::Time::GameTime();
+    ExpectFrozen(pausedAt, pausedTime, 30);
+
+    struct Step {
+        const char* Row;
+        bool Music, Effects, Vibration;  // on after the tap
+    };
+    const Step steps[] = {
+        {"Music", false, true, true},
+        {"Sound", false, false, true},
+        {"Vibration", false, false, false},
+        {"Music", true, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Row);
+        TapSwitch(step.Row);
+        EXPECT_EQ(Music().Mute(), !step.Music);
+        EXPECT_EQ(Effects().Mute(), !step.Effects);
+        EXPECT_EQ(Engine::Haptics::Current().Enabled(), step.Vibration);
+        EXPECT_EQ(SwitchLabel("Music"), Caption(step.Music));
+        EXPECT_EQ(SwitchLabel("Sound"), Caption(step.Effects));
+        EXPECT_EQ(SwitchLabel("Vibration"), Caption(step.Vibration));
+    }
+    EXPECT_NE(PauseScreen(), nullptr) << "the switches do not resume";
+    EXPECT_EQ(PlayerPosition(), pausedAt);
+
+    TapBesideThePanel();
+    EXPECT_EQ(PauseScreen(), nullptr);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(Engine::AudioListener::Paused());
+    EXPECT_EQ(PlayerPosition(), pausedAt) << "play resumes where it stopped";
+    EXPECT_EQ(Engine::Time::GameTime(), pausedTime);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_FALSE(Music().Mute());
+    EXPECT_TRUE(Effects().Mute()) << "the switches hold after the pause";
+    EXPECT_EQ(Vibrate(), 0);
+
+    // Covered by the pause screen, the joystick let the thumb go; a fresh touch walks on from the same
+    // spot (the input reads the joystick one frame late).
+    Touch(PointerEventType::Up, ThumbWalk);
+    Touch(PointerEventType::Down, ThumbRest);
+    Touch(PointerEventType::Drag, ThumbWalk);
+    Run(2);
+    EXPECT_NE(PlayerPosition(), pausedAt);
+    EXPECT_GT(Engine::Time::GameTime(), pausedTime);
+}
+
+TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput) {
+    Run(30);
+    EXPECT_EQ(Vibrate(), 1) << "vibration is on at start";
+    Walk(15);
+
+    PausePopup::RequestShow();  // as the host does when the window loses the focus
+    host.RunFrame();
+    ASSERT_NE(PauseScreen(), nullptr);
+    EXPECT_TRUE(Engine::AudioListener::Paused());
+    const glm::vec3 pausedAt = PlayerPosition();
+    const float pausedTime = Engine::Time::GameTime();
+    ExpectFrozen(pausedAt, pausedTime, 20);
+
+    // The thumb held since before the pause lifts: it belonged to the joystick, so it is no tap on
+    // the pause screen.
+    Touch(PointerEventType::Up, ThumbWalk);
+    host.RunFrame();
+    ASSERT_NE(PauseScreen(), nullptr);
+
+    TapSwitch("Vibration");
+    EXPECT_FALSE(Engine::Haptics::Current().Enabled());
+    EXPECT_FALSE(Music().Mute());
+    EXPECT_FALSE(Effects().Mute());
+    TapBesideThePanel();
+    ASSERT_EQ(PauseScreen(), nullptr);
+    EXPECT_EQ(PlayerPosition(), pausedAt);
+    EXPECT_EQ(Engine::Time::GameTime(), pausedTime);
+    EXPECT_EQ(Vibrate(), 0) << "switched off";
+
+    // The next focus loss shows the switch as it was left; switched on again, the device vibrates.
+    PausePopup::RequestShow();
+    host.RunFrame();
+    ASSERT_NE(PauseScreen(), nullptr);
+    EXPECT_EQ(SwitchLabel("Vibration"), PausePopup::OffCaption);
+    TapSwitch("Vibration");
+    TapBesideThePanel();
+    ASSERT_EQ(PauseScreen(), nullptr);
+    EXPECT_EQ(Vibrate(), 1);
+}
+
+}  // namespace
+}  // namespace Tessel::Pellow::Testing

@@ -1,0 +1,188 @@
+// The whole game under a finger: the joystick walks the player into the bonus shop, taps on the shop's
+// rows buy through the life cycle and redraw the row and the HUD, and the close button hands the
+// joystick back. Every touch goes through the pointer queue and the UI event system in screen pixels.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include "engine/jobs/JobArray.h"
+#include "game/db/DbManager.h"
+#include "game/db/PlayerBoostBase.h"
+#include "game/events/AddResourcesEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/ui/BonusShopPopup.h"
+#include "game/ui/InGameUI.h"
+#include "game/ui/PlayerInputPopup.h"
+#include "tests/integration/HeadlessGameFixture.h"
+
+namespace Tessel::Pellow::Testing {
+namespace {
+
+using Engine::PointerEventType;
+using Systems::CurrencyType;
+using UI::PopupType;
+
+class TouchEndToEndTest : public HeadlessGameFixture {
+protected:
+    // Where the thumb rests: the lower middle of the screen, clear of the HUD's buttons.
+    static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
+    // Far beyond the joystick's rim, so every drag is a full deflection.
+    static constexpr float DragReach = 150.0f;
+
+    static float GroundDistanceSq(glm::vec3 position, glm::vec2 point) {
+        const glm::vec2 d = glm::vec2(position.x, position.z) - point;
+        return glm::dot(d, d);
+    }
+    // The drag point that steers the player towards a ground point (x, z): screen up is world z.
+    glm::vec2 DragTowards(glm::vec2 point) const {
+        const glm::vec2 d = point - glm::vec2(PlayerPosition().x, PlayerPosition().z);
+        return ThumbRest + glm::normalize(d) * DragReach;
+    }
+    // Gains arrive as the life cycle's resource events, as an exchanger's or a loot point's would.
+    void GiveGold(int amount) {
+        Engine::JobArray<Systems::ResourceValue> gains(1, Engine::Allocator::Temp);
+        gains[0] = {amount, CurrencyType::Gold};
+        Framework::ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{
+            gains, {}, Systems::ResourceMutation(Systems::ResourceMutationReason::Internal)};
+        host.RunFrame();
+    }
+    int Count(CurrencyType type) const { return Battle().Resources[static_cast<int>(type)]; }
+    UI::InGameUI& Hud() const { return *dynamic_cast<UI::InGameUI*>(Popups().Find(PopupType::InGameUI)); }
+    std::string HudCounter(CurrencyType type) const {
+        return Hud().Resources()[static_cast<std::size_t>(type)].Text->GetText();
+    }
+    bool JoystickDrawn() const {
+        const auto& joystick = *dynamic_cast<UI::PlayerInputPopup*>(Popups().Find(PopupType::JoystickInput));
+        return joystick.BigCircle().Renderer->Enabled() && joystick.Cursor().Renderer->Enabled();
+    }
+    static std::string CountCaption(int purchased, int max) {
+        return std::to_string(purchased) + " / " + std::to_string(max);
+    }
+};
+
+TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHandsPlayBack) {
+    const PlayerBoostDb& boosts = State().DbManager().PlayerBoostDb();
+    // The cheapest gold offer is made affordable; an offer in another currency stays out of reach.
+    const PlayerBoostBase* cheap = nullptr;
+    const PlayerBoostBase* outOfReach = nullptr;
+    for (int id = 0; id < boosts.Length(); ++id) {
+        const PlayerBoostBase* boost = boosts.Find(id);
+        if (boost->Currency() == CurrencyType::Gold) {
+            if (cheap == nullptr || boost->CalculatePrice(0) < cheap->CalculatePrice(0)) cheap = boost;
+        } else if (Count(boost->Currency()) < boost->CalculatePrice(0)) {
+            outOfReach = boost;
+        }
+    }
+    ASSERT_NE(cheap, nullptr);
+    ASSERT_NE(outOfReach, nullptr);
+    const int price = cheap->CalculatePrice(0);
+    const int goldBefore = Count(CurrencyType::Gold);
+    GiveGold(price + 5);
+    ASSERT_EQ(Count(CurrencyType::Gold), goldBefore + price + 5);
+    Run(60);  // the coins fly to the counter
+    EXPECT_EQ(HudCounter(CurrencyType::Gold), std::to_string(goldBefore + price + 5));
+
+    const Systems::Shop* found = nullptr;
+    for (int i = 0; i < Battle().Shops.Length(); ++i)
+        if (Battle().Shops[i].Type == Systems::ShopType::Bonuses) found = &Battle().Shops[i];
+    ASSERT_NE(found, nullptr);
+    const Systems::Shop shop = *found;
+    const glm::vec3 start = PlayerPosition();
+    ASSERT_GT(GroundDistanceSq(start, shop.Position), shop.UseRadiusSq);
+
+    // Thumb down: the joystick appears under it. Then steer towards the shop until it opens.
+    Touch(PointerEventType::Down, ThumbRest);
+    host.RunFrame();
+    EXPECT_TRUE(JoystickDrawn());
+    glm::vec2 thumb = ThumbRest;
+    for (int frame = 0; frame < 20; ++frame) {
+        thumb = DragTowards(shop.Position);
+        Touch(PointerEventType::Drag, thumb);
+        host.RunFrame();
+    }
+    EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), GroundDistanceSq(start, shop.Position))
+        << "the drag walks the player towards the shop";
+    const bool opened = RunUntil(
+        [&] {
+            if (Phase() != GamePhase::BattleProgress) return true;
+            thumb = DragTowards(shop.Position);
+            Touch(PointerEventType::Drag, thumb);
+            return false;
+        },
+        900);
+    ASSERT_TRUE(opened) << "the player stopped at " << PlayerPosition().x << ", " << PlayerPosition().z;
+    EXPECT_EQ(Phase(), GamePhase::BattlePause);
+    EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), shop.UseRadiusSq);
+    auto* bonus = dynamic_cast<UI::BonusShopPopup*>(Shown(PopupType::BonusShop));
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_NE(Shown(PopupType::InGameUI), nullptr) << "the shop opens over the HUD";
+    EXPECT_TRUE(Hud().StoreButton()->GetGameObject().ActiveInHierarchy()) << "the player stands in a shop";
+
+    Touch(PointerEventType::Up, thumb);
+    host.RunFrame();
+    EXPECT_FALSE(JoystickDrawn());
+    const glm::vec3 atShop = PlayerPosition();
+
+    // An affordable row: bought, the row counts it and the HUD shows what is left.
+    const std::size_t cheapRow = static_cast<std::size_t>(cheap->Id());
+    ASSERT_LT(cheapRow, bonus->InUseItems().size());
+    UI::StoreEntry& row = *bonus->InUseItems()[cheapRow];
+    EXPECT_EQ(row.Count()->GetText(), CountCaption(0, cheap->Quantity()));
+    EXPECT_EQ(row.Price()->GetText(), std::to_string(price));
+    Tap(CentreOf(row.Button()->GetTransform()));
+    EXPECT_EQ(Battle().PurchasedBoosts[cheap->Id()], 1);
+    EXPECT_EQ(Count(CurrencyType::Gold), goldBefore + 5);
+    EXPECT_EQ(row.Count()->GetText(), CountCaption(1, cheap->Quantity())) << "redrawn in the same frame";
+    EXPECT_EQ(HudCounter(CurrencyType::Gold), std::to_string(goldBefore + 5));
+    if (cheap->Quantity() > 1) {
+        EXPECT_EQ(row.Price()->GetText(), std::to_string(cheap->CalculatePrice(1)));
+    }
+
+    // A row the player cannot pay for takes the tap and changes nothing.
+    UI::StoreEntry& dear = *bonus->InUseItems()[static_cast<std::size_t>(outOfReach->Id())];
+    const int held = Count(outOfReach->Currency());
+    Tap(CentreOf(dear.Button()->GetTransform()));
+    EXPECT_EQ(Battle().PurchasedBoosts[outOfReach->Id()], 0);
+    EXPECT_EQ(Count(outOfReach->Currency()), held);
+    EXPECT_EQ(dear.Count()->GetText(), CountCaption(0, outOfReach->Quantity()));
+    EXPECT_EQ(Phase(), GamePhase::BattlePause);
+    EXPECT_EQ(PlayerPosition(), atShop);
+
+    // Close: play resumes under the HUD and the joystick, with the shop forgotten from the history.
+    Tap(CentreOf(*Child(*bonus, "Panel/CloseButton")));
+    EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+    EXPECT_EQ(Shown(PopupType::BonusShop), nullptr);
+    EXPECT_NE(Shown(PopupType::InGameUI), nullptr);
+    EXPECT_NE(Shown(PopupType::JoystickInput), nullptr);
+    EXPECT_EQ(Popups().History(), std::vector<PopupType>{PopupType::InGameUI});
+    EXPECT_EQ(HudCounter(CurrencyType::Gold), std::to_string(goldBefore + 5)) << "the HUD shown again";
+
+    // The joystick works again: walking back out of the circle does not reopen the shop.
+    const glm::vec2 home{start.x, start.z};
+    Touch(PointerEventType::Down, ThumbRest);
+    host.RunFrame();
+    EXPECT_TRUE(JoystickDrawn());
+    const bool left = RunUntil(
+        [&] {
+            EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+            if (!Battle().ActiveShop.HasValue) return true;
+            thumb = DragTowards(home);
+            Touch(PointerEventType::Drag, thumb);
+            return false;
+        },
+        600);
+    ASSERT_TRUE(left);
+    EXPECT_LT(GroundDistanceSq(PlayerPosition(), home), GroundDistanceSq(atShop, home));
+    EXPECT_FALSE(Hud().StoreButton()->GetGameObject().ActiveInHierarchy()) << "out of the shop";
+
+    Touch(PointerEventType::Up, thumb);
+    Run(2);
+    const glm::vec3 rest = PlayerPosition();
+    Run(10);
+    EXPECT_EQ(PlayerPosition(), rest) << "a lifted thumb stops the player";
+    EXPECT_FALSE(JoystickDrawn());
+}
+
+}  // namespace
+}  // namespace Tessel::Pellow::Testing
