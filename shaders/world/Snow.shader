@@ -173,12 +173,17 @@ void main() {
     vec3 color = mix(shade, lit, sun);
 
     // Sparkle: rare cells of the surface glint for a moment when lit and seen near the mirror angle.
-    vec3 cell = floor(v_PositionWS * 24.0);
-    float glint = step(0.996, Hash(cell + floor(_Time.y * 1.5)));
+    // A glint is a small soft point inside its cell, not the whole cell, so close up it reads as a
+    // sparkle rather than a grain of noise.
+    vec3 grain = v_PositionWS * 24.0;
+    vec3 cell = floor(grain);
+    vec3 inCell = fract(grain) - 0.5;
+    float point = 1.0 - smoothstep(0.08, 0.3, length(inCell - normalWS * dot(inCell, normalWS)));
+    float glint = step(0.997, Hash(cell + floor(_Time.y * 1.5))) * point;
     vec3 viewDir = normalize(toCamera);
     vec3 towardsLight = _DirectionalLightDirectionsAndMasks[0].xyz;
     float mirror = pow(max(dot(reflect(-towardsLight, normalWS), viewDir), 0.0), 4.0);
-    color += vec3(0.3) * glint * mirror * sun;
+    color += vec3(0.45) * glint * mirror * sun;
     fragColor = vec4(color, 1.0);
 }
 

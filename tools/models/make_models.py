@@ -49,8 +49,8 @@ PALETTE = {
     "Red": (232, 64, 56),
     "Blue": (64, 124, 232),
     "Ember": (255, 140, 30),
-    "Ground": (206, 216, 228),
-    "GroundEdge": (170, 182, 200),
+    "Ground": (150, 166, 190),
+    "GroundEdge": (112, 124, 150),
     "Highlight": (255, 255, 255),
 }
 
@@ -750,37 +750,41 @@ def build_sleep_tent():
 
 # --- the level-end teleport ------------------------------------------------------------------------
 TELEPORT_KEY_RADIUS = 1.2
-TELEPORT_KEY_HEIGHT = 0.72
+# The platform stands on a plinth as high as full snow, so the melted ring round it never hides it.
+TELEPORT_LIFT = 0.5
+TELEPORT_KEY_HEIGHT = 0.72 + TELEPORT_LIFT
 
 
 def build_teleport():
     model = Model("LevelEndTeleport")
     m = model.mesh("LevelEndTeleport")
-    cylinder(m, "SteelDark", (0, 0, 0), 1.6, 0.12, sides=16)
-    cylinder(m, "Teal", (0, 0.12, 0), 1.5, 0.1, sides=16, top_radius=1.45)
-    cylinder(m, "Cyan", (0, 0.22, 0), 0.95, 0.03, sides=16)  # glowing pad
-    cylinder(m, "Snow", (0, 0.22, 0), 0.55, 0.045, sides=16)
+    L = TELEPORT_LIFT
+    cylinder(m, "RockDark", (0, 0, 0), 1.62, L, sides=16, top_radius=1.58)  # plinth
+    cylinder(m, "SteelDark", (0, L, 0), 1.6, 0.12, sides=16)
+    cylinder(m, "Teal", (0, L + 0.12, 0), 1.5, 0.1, sides=16, top_radius=1.45)
+    cylinder(m, "Cyan", (0, L + 0.22, 0), 0.95, 0.03, sides=16)  # glowing pad
+    cylinder(m, "Snow", (0, L + 0.22, 0), 0.55, 0.045, sides=16)
     for i in range(4):  # key pedestals, 90 degrees apart starting at +z
         yaw = 90.0 * i
         p = apply(rotation((0, yaw, 0)), (0, 0, TELEPORT_KEY_RADIUS))
-        cylinder(m, "Cream", add(p, (0, 0.22, 0)), 0.16, 0.36, sides=6, top_radius=0.12)
-        cylinder(m, "Gold", add(p, (0, 0.58, 0)), 0.1, 0.06, sides=6, top_radius=0.15)
+        cylinder(m, "Cream", add(p, (0, L + 0.22, 0)), 0.16, 0.36, sides=6, top_radius=0.12)
+        cylinder(m, "Gold", add(p, (0, L + 0.58, 0)), 0.1, 0.06, sides=6, top_radius=0.15)
     # The arch across x: two pillars and a half ring of blocks with a gem keystone.
     for x in (-0.8, 0.8):
-        box(m, "Purple", (x, 0.22 + 1.04, 0), (0.24, 2.08, 0.3))
-        box(m, "Gold", (x, 0.27, 0), (0.32, 0.1, 0.38))
+        box(m, "Purple", (x, L + 0.22 + 1.04, 0), (0.24, 2.08, 0.3))
+        box(m, "Gold", (x, L + 0.27, 0), (0.32, 0.1, 0.38))
     segments = 7
     for i in range(segments):
         a0, a1 = math.pi * i / segments, math.pi * (i + 1) / segments
         inner, outer = 0.68, 0.92
         pts = []
         for r, a in ((inner, a0), (outer, a0), (outer, a1), (inner, a1)):
-            pts.append((r * math.cos(a), 2.3 + r * math.sin(a), 0.0))
+            pts.append((r * math.cos(a), L + 2.3 + r * math.sin(a), 0.0))
         loft(m, "Purple" if i % 2 == 0 else "Magenta",
              [[add(p, (0, 0, -0.15)) for p in pts], [add(p, (0, 0, 0.15)) for p in pts]])
-    gem(m, "Cyan", (0, 3.32, 0), 0.17, 0.26, sides=6)
+    gem(m, "Cyan", (0, L + 3.32, 0), 0.17, 0.26, sides=6)
     root = model.single(m)
-    model.node("Portal", None, (0, 1.5, 0), root)
+    model.node("Portal", None, (0, L + 1.5, 0), root)
     for i in range(4):
         p = apply(rotation((0, 90.0 * i, 0)), (0, TELEPORT_KEY_HEIGHT, TELEPORT_KEY_RADIUS))
         model.node(f"KeyPoint{i}", None, p, root)
@@ -906,23 +910,14 @@ def build_snow_arrow():
     return model
 
 
-def flat_band(m, colour_name, outer, inner, y):
-    """Top-facing quads between two closed outlines of the same point count (a frame or a ring)."""
-    n = len(outer)
-    for i in range(n):
-        j = (i + 1) % n
-        quad = [outer[i], outer[j], inner[j], inner[i]]
-        quad = [(p[0], y, p[2]) for p in quad]
-        m.poly(colour_name, quad, (quad[0][0], y - 1.0, quad[0][2]))  # faces up
-
-
 def build_rect_highlight():
     model = Model("RectHighlight")
-    m = model.mesh("RectHighlight")  # a flat square frame; uvs span the whole square for the shader
-    s, band = 1.0, 0.2
-    outer = [(-s, 0, -s), (s, 0, -s), (s, 0, s), (-s, 0, s)]
-    inner = [(-s + band, 0, -s + band), (s - band, 0, -s + band), (s - band, 0, s - band), (-s + band, 0, s - band)]
-    flat_band(m, "Highlight", outer, inner, 0.02)
+    # A flat filled square: the highlight shader cuts the outline band out of it, so the band can
+    # swell and thin with the fly-over's pulse. Uvs span the square.
+    m = model.mesh("RectHighlight")
+    s = 1.0
+    quad = [(-s, 0.02, -s), (s, 0.02, -s), (s, 0.02, s), (-s, 0.02, s)]
+    m.poly("Highlight", quad, (0.0, -1.0, 0.0))  # faces up
     m.uv_box = (-s, -s, s, s)
     model.single(m)
     return model
@@ -930,11 +925,12 @@ def build_rect_highlight():
 
 def build_circle_highlight():
     model = Model("CircleHighlight")
-    m = model.mesh("CircleHighlight")  # a flat ring, uvs over its bounding square
-    r, band, sides = 1.0, 0.2, 32
-    outer = ring(r, 0.0, sides)
-    inner = ring(r - band, 0.0, sides)
-    flat_band(m, "Highlight", outer, inner, 0.02)
+    m = model.mesh("CircleHighlight")  # a flat filled disc, uvs over its bounding square
+    r, sides = 1.0, 40
+    outer = ring(r, 0.02, sides)
+    for i in range(sides):
+        a, b = outer[i], outer[(i + 1) % sides]
+        m.poly("Highlight", [(0.0, 0.02, 0.0), a, b], (0.0, -1.0, 0.0))
     m.uv_box = (-r, -r, r, r)
     model.single(m)
     return model

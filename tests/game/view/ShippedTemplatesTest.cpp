@@ -54,8 +54,11 @@ void ExpectEveryPartDrawn(const Engine::GameObject& root, const std::string& pat
         const std::string where = path + ": " + renderer->GetGameObject().Name();
         const Engine::Gfx::Mesh* mesh = Engine::Gfx::Mesh::Get(renderer->GetMesh());
         if (mesh == nullptr) {
-            // A renderer filled at run time (a snow patch) comes with neither mesh nor materials.
-            EXPECT_TRUE(renderer->Materials.empty()) << where << " has materials but no mesh";
+            // A renderer whose mesh is made at run time (a snow patch) still needs its material from
+            // the template: nothing else gives it one, and without it the patch draws nothing.
+            EXPECT_EQ(renderer->Materials.size(), 1u) << where;
+            for (const auto& material : renderer->Materials)
+                EXPECT_NE(material, nullptr) << where;
             continue;
         }
         EXPECT_EQ(static_cast<int>(renderer->Materials.size()), mesh->SubMeshCount()) << where;
