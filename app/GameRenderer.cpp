@@ -50,6 +50,8 @@ void GameRenderer::Render(glm::ivec2 size) {
     if (!_device) return;
     // Flights and other batch jobs may still be moving transforms this frame reads.
     Engine::Jobs::CompleteTransformJobs();
+    // The game lays out its screens and aims its flights at the size it is drawn at.
+    Engine::Gfx::Camera::SetScreenSize(size);
     _device->SetBackbufferSize(size);
     const auto* state = _game != nullptr ? _game->State() : nullptr;
     const Engine::Gfx::Camera* camera = state != nullptr ? state->Camera().Get() : nullptr;

@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/fx/EngineShaders.h"
+#include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
                 scene, options,
                 {.Start =
                      [&](Engine::SdlHost& host) {
+                         Engine::Gfx::Camera::SetScreenSize(host.DrawableSize());
                          game.Start();
                          Engine::Problems renderProblems;
                          if (!renderer.Init(game, host.DrawableSize(), renderProblems)) {

@@ -15,6 +15,19 @@
 
 namespace Tessel::Pellow::App {
 
+std::string HeadlessCamera::NumberedPath(const std::string& path, int n) {
+    const std::filesystem::path p(path);
+    std::filesystem::path numbered = p.parent_path() / (p.stem().string() + "-" + std::to_string(n));
+    numbered += p.has_extension() ? p.extension() : std::filesystem::path(".png");
+    return numbered.string();
+}
+
+std::string HeadlessCamera::SequencePath(const std::string& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+    return (std::filesystem::path(dir) / name).string();
+}
+
 #if PELLOW_HAS_SDL
 
 HeadlessCamera::HeadlessCamera() = default;

@@ -34,6 +34,11 @@ public:
     // be written.
     bool Shoot(const std::string& path);
 
+    // "out/level.png" with n = 2 gives "out/level-2.png" (the number goes before the extension).
+    static std::string NumberedPath(const std::string& path, int n);
+    // The picture of frame `frame` in a sequence: "<dir>/frame-000120.png".
+    static std::string SequencePath(const std::string& dir, int frame);
+
 private:
     std::unique_ptr<Engine::GlContext> _gl;
     GameRenderer _renderer;

@@ -1,9 +1,12 @@
 #include "app/headless/HeadlessMain.h"
 
+#include <climits>
 #include <cstdio>
 
+#include "app/autoplay/AutoplayRunner.h"
 #include "app/headless/HeadlessCamera.h"
 #include "engine/base/Time.h"
+#include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
@@ -11,26 +14,62 @@
 #include "game/GlobalState.h"
 
 namespace Tessel::Pellow::App {
+namespace {
+
+int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera* camera,
+                const Engine::HostOptions& options) {
+    AutoplayRunner runner(host, game, camera);
+    const bool ok = runner.Run({
+        .Levels = options.Levels > 0 ? options.Levels : INT_MAX,
+        .FrameBudget = options.Frames > 0 ? options.Frames : AutoplayRunDesc::DefaultFrameBudget,
+        .ScreenshotPath = options.ScreenshotPath,
+        .ShotsDir = options.ShotsDir,
+        .ShotEvery = options.ShotEvery,
+        .OnLevel =
+            [](const AutoplayLevel& level) {
+                std::printf("%s\n", AutoplayRunner::Describe(level).c_str());
+                std::fflush(stdout);
+            },
+    });
+    if (ok) return 0;
+    std::fprintf(stderr, "pellow: autoplay: %s\n", runner.Failure().c_str());
+    return 1;
+}
+
+}  // namespace
 
 int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOptions& options) {
     Engine::HeadlessHost host(scene);
-    if (options.Autoplay)
-        std::printf("pellow: the autoplay bot is not in this build yet; the game runs unattended\n");
+    // The UI lays itself out for this screen, so taps and pictures agree with a phone of that size.
+    Engine::Gfx::Camera::SetScreenSize({options.Width, options.Height});
     game.Start();
     HeadlessCamera camera;
-    const bool shoot = !options.ScreenshotPath.empty() && camera.Open(game, {options.Width, options.Height});
+    const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
+    const bool pictures =
+        (!options.ScreenshotPath.empty() || sequence) && camera.Open(game, {options.Width, options.Height});
+
+    if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
+
     const int frames = options.Frames > 0 ? options.Frames : 180;
     std::printf("pellow: headless, %d frames of %.4f s, %d job workers\n", frames, host.FixedStep(),
                 Engine::JobScheduler::WorkerCount());
     for (int i = 0; i < frames; ++i) {
         host.RunFrame();
+        const int frame = Engine::Time::FrameCount();
         const auto* state = game.State();
-        if (state != nullptr && (Engine::Time::FrameCount() == 1 || Engine::Time::FrameCount() % 60 == 0))
-            std::printf("pellow: frame %d, %.2f s, phase %s\n", Engine::Time::FrameCount(),
-                        Engine::Time::GameTime(), ToString(state->Phase));
+        if (state != nullptr && (frame == 1 || frame % 60 == 0))
+            std::printf("pellow: frame %d, %.2f s, phase %s\n", frame, Engine::Time::GameTime(),
+                        ToString(state->Phase));
+        if (pictures && sequence && host.FramesRun() % options.ShotEvery == 0) {
+            const std::string path = HeadlessCamera::SequencePath(options.ShotsDir, host.FramesRun());
+            if (!camera.Shoot(path)) {
+                std::fprintf(stderr, "pellow: could not write %s\n", path.c_str());
+                return 1;
+            }
+        }
     }
     std::printf("pellow: ran %d frames, %.2f s of game time\n", host.FramesRun(), Engine::Time::GameTime());
-    if (shoot) {
+    if (pictures && !options.ScreenshotPath.empty()) {
         if (!camera.Shoot(options.ScreenshotPath)) {
             std::fprintf(stderr, "pellow: could not write %s\n", options.ScreenshotPath.c_str());
             return 1;

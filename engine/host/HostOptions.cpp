@@ -20,8 +20,11 @@ const char* HostOptionsUsage() {
            "  --headless            run without a window (fixed 1/60 s step)\n"
            "  --autoplay            let the autoplay bot play\n"
            "  --levels N            with --autoplay: stop after N finished levels\n"
-           "  --frames N            stop after N frames\n"
-           "  --screenshot PATH     write a PNG of the picture (one per level with --autoplay)\n"
+           "  --frames N            stop after N frames (with --autoplay: each level's frame budget)\n"
+           "  --screenshot PATH     write a PNG of the picture (one per level with --autoplay:\n"
+           "                        out/level.png gives out/level-1.png, out/level-2.png, ...)\n"
+           "  --shots DIR           with --shot-every: write a numbered PNG sequence into DIR\n"
+           "  --shot-every N        frames between two pictures of the --shots sequence\n"
            "  --seed N              seed every random source for a reproducible run\n"
            "  --assets DIR          load the game's assets from DIR\n"
            "  --size WxH            window size in pixels (default 540x960)\n"
@@ -53,11 +56,15 @@ ParsedHostOptions ParseHostOptions(int argc, const char* const* argv) {
             o.Fullscreen = true;
         } else if (arg == "--help" || arg == "-h") {
             o.Help = true;
-        } else if (arg == "--levels" || arg == "--frames" || arg == "--workers") {
+        } else if (arg == "--levels" || arg == "--frames" || arg == "--workers" || arg == "--shot-every") {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < (arg == "--workers" ? 0 : 1))
-                return fail(std::string(arg) + " needs a " + (arg == "--workers" ? "count >= 0" : "count >= 1"));
-            (arg == "--levels" ? o.Levels : arg == "--frames" ? o.Frames : o.Workers) = n;
+                return fail(std::string(arg) + " needs a " +
+                            (arg == "--workers" ? "count >= 0" : "count >= 1"));
+            (arg == "--levels"       ? o.Levels
+             : arg == "--frames"     ? o.Frames
+             : arg == "--shot-every" ? o.ShotEvery
+                                     : o.Workers) = n;
         } else if (arg == "--seed") {
             uint32_t seed = 0;
             if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs an unsigned 32-bit number");
@@ -65,6 +72,9 @@ ParsedHostOptions ParseHostOptions(int argc, const char* const* argv) {
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
             o.ScreenshotPath = std::string(v);
+        } else if (arg == "--shots") {
+            if (!value(v) || v.empty()) return fail("--shots needs a folder");
+            o.ShotsDir = std::string(v);
         } else if (arg == "--assets") {
             if (!value(v) || v.empty()) return fail("--assets needs a folder");
             o.AssetsDir = std::string(v);
@@ -80,6 +90,8 @@ ParsedHostOptions ParseHostOptions(int argc, const char* const* argv) {
             return fail("unknown option " + std::string(arg));
         }
     }
+    // Either half of the sequence alone would silently write nothing.
+    if (o.ShotsDir.empty() != (o.ShotEvery == 0)) return fail("--shots and --shot-every go together");
     return result;
 }
 

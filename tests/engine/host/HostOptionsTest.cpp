@@ -14,8 +14,10 @@ Engine::ParsedHostOptions Parse(std::vector<const char*> args) {
 }  // namespace
 
 TEST(HostOptions, ParsesEveryOption) {
-    auto p = Parse({"--headless", "--autoplay", "--levels", "3", "--frames", "600", "--screenshot", "out/a.png",
-                    "--seed", "4294967295", "--assets", "/tmp/a", "--size", "360x640", "--workers", "0"});
+    auto p =
+        Parse({"--headless", "--autoplay", "--levels",   "3",        "--frames",     "600",    "--screenshot",
+               "out/a.png",  "--seed",     "4294967295", "--assets", "/tmp/a",       "--size", "360x640",
+               "--workers",  "0",          "--shots",    "out/seq",  "--shot-every", "30"});
     ASSERT_EQ(p.Error, "");
     EXPECT_TRUE(p.Options.Headless);
     EXPECT_TRUE(p.Options.Autoplay);
@@ -27,14 +29,28 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(p.Options.Width, 360);
     EXPECT_EQ(p.Options.Height, 640);
     EXPECT_EQ(p.Options.Workers, 0);
+    EXPECT_EQ(p.Options.ShotsDir, "out/seq");
+    EXPECT_EQ(p.Options.ShotEvery, 30);
 }
 
 TEST(HostOptions, RejectsBadInput) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--levels"}, {"--levels", "0"}, {"--frames", "x"}, {"--seed", "-1"}, {"--seed", "4294967296"},
-        {"--size", "100"}, {"--size", "0x10"}, {"--screenshot"}, {"--bogus"},
+        {"--levels"},
+        {"--levels", "0"},
+        {"--frames", "x"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--size", "100"},
+        {"--size", "0x10"},
+        {"--screenshot"},
+        {"--bogus"},
+        {"--shots"},
+        {"--shot-every", "0"},
+        {"--shots", "out/seq"},
+        {"--shot-every", "10"},
     };
-    for (const auto& args : bad) EXPECT_NE(Parse(args).Error, "") << args[0];
+    for (const auto& args : bad)
+        EXPECT_NE(Parse(args).Error, "") << args[0];
 }
 
 TEST(HostOptions, DefaultsArePortrait) {

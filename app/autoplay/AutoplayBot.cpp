@@ -1,0 +1,714 @@
+#include "app/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/base/Time.h"
+#include "engine/input/PointerQueue.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/CoreInitializer.h"
+#include "game/GameBootstrap.h"
+#include "game/GlobalState.h"
+#include "game/db/DbManager.h"
+#include "game/db/DefaultResourceExchangerDescription.h"
+#include "game/db/ExchangerDb.h"
+#include "game/db/GunDb.h"
+#include "game/db/PlayerBoostDb.h"
+#include "game/systems/resources/CurrencyHelper.h"
+#include "game/systems/shops/ShopType.h"
+#include "game/systems/ui/UISystem.h"
+#include "game/ui/BonusShopPopup.h"
+#include "game/ui/GunShopPopup.h"
+#include "game/ui/PlayerInputPopup.h"
+#include "game/ui/PopupType.h"
+
+namespace Tessel::Pellow::App {
+namespace {
+
+using Systems::BattleState;
+using Systems::CurrencyType;
+
+constexpr int FramesPerSecond = 60;
+// A walk that gets no closer for this long is given up (the bot's own frames, 1/60 s each).
+constexpr int StuckFrames = static_cast<int>(AutoplayBot::StuckSeconds * FramesPerSecond);
+// Standing at a building that does nothing for this long is given up too.
+constexpr int StandFrames = 4 * FramesPerSecond;
+// Keys come first: a key a little farther away still beats a heap.
+constexpr float KeyBias = -3.0f;
+// A single gem is worth a short detour only.
+constexpr float SingleGemBias = 5.0f;
+// The rest gives its bonus for about 19 s: worth it only while the last one has mostly burnt out.
+constexpr float SleepWhenBonusBelow = 0.5f;
+
+int Count(const BattleState& battle, CurrencyType currency) {
+    return battle.Resources[static_cast<int>(currency)];
+}
+
+glm::vec2 Ground(glm::vec3 p) {
+    return {p.x, p.z};
+}
+
+bool IsUnder(const Engine::GameObject& object, const Engine::GameObject& ancestor) {
+    for (const Engine::Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent())
+        if (&t->GetGameObject() == &ancestor) return true;
+    return false;
+}
+
+const DefaultResourceExchangerDescription* Trade(const GlobalState& state, int dbId) {
+    return dynamic_cast<const DefaultResourceExchangerDescription*>(
+        state.DbManager().ExchangerDb().Find(dbId));
+}
+
+// The gears still missing for the cheapest thing that is sold for gears and not bought yet; 0 when
+// nothing is, or when the gears already cover it.
+int GearsWanted(const GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    const int gears = Count(battle, CurrencyType::Gears);
+    int cheapest = 0;
+    const auto consider = [&](int price) {
+        if (price > 0 && (cheapest == 0 || price < cheapest)) cheapest = price;
+    };
+    const auto& boosts = state.DbManager().PlayerBoostDb();
+    for (int id = 0; id < boosts.Length(); ++id)
+        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr &&
+                                                            boost->Currency() == CurrencyType::Gears &&
+                                                            boost->Level(state) < boost->Quantity())
+            consider(boost->CalculatePrice(boost->Level(state)));
+    const auto& guns = state.DbManager().GunDb();
+    for (int id = 1; id < guns.Length(); ++id)
+        if (const GunDescription* gun = guns.Find(id);
+            gun != nullptr && gun->Price().Currency == CurrencyType::Gears && battle.PurchasedGuns[id] == 0)
+            consider(gun->Price().Amount);
+    return cheapest > gears ? cheapest - gears : 0;
+}
+
+bool AnyBoostAffordable(const GlobalState& state) {
+    const auto& boosts = state.DbManager().PlayerBoostDb();
+    for (int id = 0; id < boosts.Length(); ++id)
+        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr && boost->Available(state))
+            return true;
+    return false;
+}
+
+bool AnyGunAffordable(const GlobalState& state) {
+    const auto& guns = state.DbManager().GunDb();
+    for (int id = 1; id < guns.Length(); ++id)
+        if (const GunDescription* gun = guns.Find(id); gun != nullptr &&
+                                                       state.BattleState.PurchasedGuns[id] == 0 &&
+                                                       GunDescription::Available(state, *gun))
+            return true;
+    return false;
+}
+
+int BuildingKey(AutoplayBot::TaskKind kind, int index) {
+    return static_cast<int>(kind) * 1000 + index;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(GameBootstrap& game) : _game(game) {}
+
+const char* AutoplayBot::ToString(TaskKind kind) {
+    switch (kind) {
+        case TaskKind::None:
+            return "idle";
+        case TaskKind::KeyGem:
+            return "key gem";
+        case TaskKind::Heap:
+            return "gem heap";
+        case TaskKind::SingleGem:
+            return "single gem";
+        case TaskKind::TradeGems:
+            return "trading gems";
+        case TaskKind::TradeGold:
+            return "trading gold";
+        case TaskKind::Shop:
+            return "shop";
+        case TaskKind::Sleep:
+            return "sleep";
+        case TaskKind::Teleport:
+            return "teleport";
+    }
+    return "?";
+}
+
+GlobalState* AutoplayBot::State() const {
+    return _game.State();
+}
+
+Systems::UISystem* AutoplayBot::PopupManager() const {
+    const CoreInitializer* root = _game.Root();
+    if (root == nullptr) return nullptr;
+    const Systems::SystemList& systems = root->GameSystems();
+    for (int i = 0; i < systems.Count(); ++i)
+        if (auto* manager = dynamic_cast<Systems::UISystem*>(systems.At(i))) return manager;
+    return nullptr;
+}
+
+UI::PopupBase* AutoplayBot::ActivePopup(int type) const {
+    const Systems::UISystem* manager = PopupManager();
+    UI::PopupBase* popup = manager != nullptr ? manager->Find(static_cast<UI::PopupType>(type)) : nullptr;
+    return popup != nullptr && popup->Active() ? popup : nullptr;
+}
+
+void AutoplayBot::BeforeFrame() {
+    ++_frame;
+    GlobalState* state = State();
+    if (state == nullptr) return;
+    switch (state->Phase) {
+        case GamePhase::BattlePause:
+            Release();
+            Shop(*state);
+            return;
+        case GamePhase::BattleProgress:
+            if (_openShop >= 0) {
+                // Back from a shop screen: remember what the wallet held, so the shop is not
+                // walked into again until something changed.
+                if (_openShop < static_cast<int>(_shopVisitWallet.size()))
+                    _shopVisitWallet[static_cast<size_t>(_openShop)] = {
+                        Count(state->BattleState, CurrencyType::Gold),
+                        Count(state->BattleState, CurrencyType::Gears)};
+                _openShop = -1;
+                if (_task.Kind == TaskKind::Shop) _task = {};
+            }
+            if (_navLevel != state->BattleState.IslandId || _nav.Empty()) StartLevel(*state);
+            Play(*state);
+            return;
+        case GamePhase::SleepAnimation:
+            if (!_sleptThisLevel) ++_stats.Sleeps;
+            _sleptThisLevel = true;
+            Release();
+            return;
+        default:
+            Release();
+            return;
+    }
+}
+
+void AutoplayBot::StartLevel(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    std::vector<NavGrid::Zone> avoid;
+    // Walking through a camp building's circle trades, opens a shop or starts a rest: paths go round
+    // them unless heading for that one.
+    const auto zone = [&](glm::vec2 centre, float radiusSq) {
+        avoid.push_back({centre, std::sqrt(std::max(radiusSq, 0.0f)) + 0.6f});
+    };
+    for (int i = 0; i < battle.Exchangers.Length(); ++i)
+        zone(battle.Exchangers[i].Position, battle.Exchangers[i].UseRadiusSq);
+    for (int i = 0; i < battle.Shops.Length(); ++i)
+        zone(battle.Shops[i].Position, battle.Shops[i].UseRadiusSq);
+    for (int i = 0; i < battle.SleepPoints.Length(); ++i)
+        zone(Ground(battle.SleepPoints[i].Position), battle.SleepPoints[i].UseRadiusSq);
+    _nav.Build(battle, avoid);
+    _navLevel = battle.IslandId;
+    _task = {};
+    _path.clear();
+    _campRound = true;
+    _sleptThisLevel = false;
+    _droppedKeys.clear();
+    _droppedLoot.clear();
+    _doneBuildings.clear();
+    _shopVisitWallet.assign(static_cast<size_t>(std::max(battle.Shops.Length(), 0)), glm::ivec2(-1));
+}
+
+// ---- Playing ---------------------------------------------------------------------------------------
+
+void AutoplayBot::Play(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    const glm::vec2 player = Ground(battle.ActivePlayerPtr().Position);
+
+    if (_task.Kind == TaskKind::None || TaskDone(state, _task)) {
+        const Task next = Choose(state);
+        if (!SameTask(next, _task)) {
+            _task = next;
+            Plan(state);
+        }
+    }
+    if (_task.Kind == TaskKind::None) {
+        Release();
+        return;
+    }
+    if (_path.empty()) {
+        Drop("no way there");
+        Release();
+        return;
+    }
+
+    // Follow the path: find the path point the player is nearest to (a little way ahead only), then
+    // aim at the farthest point further on that can be walked to in a straight line.
+    const int last = static_cast<int>(_path.size()) - 1;
+    int nearest = _pathIndex;
+    float nearestDistance = glm::distance(player, _path[static_cast<size_t>(_pathIndex)]);
+    for (int j = _pathIndex + 1; j <= std::min(last, _pathIndex + 24); ++j)
+        if (const float d = glm::distance(player, _path[static_cast<size_t>(j)]); d < nearestDistance) {
+            nearest = j;
+            nearestDistance = d;
+        }
+    _pathIndex = nearest;
+    // Once at a path point, aim past it: aiming at the point itself would only circle round it.
+    const int first = nearestDistance < 0.35f ? std::min(_pathIndex + 1, last) : _pathIndex;
+    glm::vec2 aim = _path[static_cast<size_t>(first)];
+    // Cutting corners is given up for a while when it led nowhere: then the path is walked node by node.
+    const bool strict = _frame - _progressFrame > FramesPerSecond;
+    const Systems::PlayerParams& params = battle.ActivePlayerParamsPtr();
+    const float step = Engine::Time::DeltaTime() * (params.MoveSpeed + params.BonusSpeed);
+    for (int j = std::min(last, _pathIndex + (strict ? 0 : 20)); j > first; --j)
+        if (_nav.LineOfSight(player, _path[static_cast<size_t>(j)], step)) {
+            aim = _path[static_cast<size_t>(j)];
+            break;
+        }
+
+    const float remaining = nearestDistance + static_cast<float>(last - _pathIndex) * NavGrid::Step;
+    if (remaining < _bestRemaining - 0.2f) {
+        _bestRemaining = remaining;
+        _progressFrame = _frame;
+    }
+
+    if (AtTarget(state, player)) {
+        if (_arrivedFrame < 0) _arrivedFrame = _frame;
+        Release();
+        if (_frame - _arrivedFrame > StandFrames) Drop("nothing happened there");
+        return;
+    }
+    _arrivedFrame = -1;
+
+    const bool pathDone = _pathIndex == last && nearestDistance < 0.3f;
+    if (pathDone) {
+        if (_task.Kind == TaskKind::Shop) {
+            // A shop opens on walking in, not on standing: keep going through its centre.
+            aim = _task.Point;
+            if (glm::distance(player, _task.Point) < 0.3f) {
+                Drop("the shop did not open");
+                Release();
+                return;
+            }
+        } else {
+            // At the end of the path the target should have been taken; give it a moment.
+            if (_frame - _progressFrame > FramesPerSecond) Drop("not taken at the end of the path");
+            Release();
+            return;
+        }
+    }
+    if (_frame - _progressFrame > StuckFrames) {
+        Drop("no progress");
+        Release();
+        return;
+    }
+    const glm::vec2 toAim = aim - player;
+    const float length = glm::length(toAim);
+    if (length < 0.05f) {
+        Release();
+        return;
+    }
+    Steer(toAim / length);
+}
+
+AutoplayBot::Task AutoplayBot::Choose(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    _nav.DistancesFrom(Ground(battle.ActivePlayerPtr().Position));
+    const int keys = Count(battle, CurrencyType::Keys);
+    const bool keysLeft = battle.KeyGemsLoot.Length() > 0;
+    if (keys >= battle.KeyGemsCondition || (!keysLeft && keys > battle.UsedKeyGems))
+        return {.Kind = TaskKind::Teleport, .Point = Ground(battle.LevelEndPoint)};
+
+    const bool bagFull = battle.PlayerBag.Length() >= battle.BagCapacity;
+    if (bagFull && !_campRound) {
+        _campRound = true;
+        _doneBuildings.clear();
+    }
+    if (_campRound) {
+        if (auto errand = CampErrand(state)) return *errand;
+        _campRound = false;
+    }
+    if (auto pickup = BestPickup(state)) return *pickup;
+    if (keys > battle.UsedKeyGems) return {.Kind = TaskKind::Teleport, .Point = Ground(battle.LevelEndPoint)};
+    return {};
+}
+
+std::optional<AutoplayBot::Task> AutoplayBot::CampErrand(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    const auto done = [&](TaskKind kind, int index) {
+        return std::find(_doneBuildings.begin(), _doneBuildings.end(), BuildingKey(kind, index)) !=
+               _doneBuildings.end();
+    };
+    const auto exchangerFor = [&](CurrencyType from, CurrencyType to, TaskKind kind) -> int {
+        for (int i = 0; i < battle.Exchangers.Length(); ++i) {
+            const DefaultResourceExchangerDescription* trade = Trade(state, battle.Exchangers[i].DbId);
+            if (trade != nullptr && Systems::CurrencyHelper::Into(trade->From().Currency) == from &&
+                Systems::CurrencyHelper::Into(trade->To().Currency) == to && !done(kind, i))
+                return i;
+        }
+        return -1;
+    };
+
+    if (battle.PlayerBag.Length() > 0)
+        if (const int i = exchangerFor(CurrencyType::Gems, CurrencyType::Gold, TaskKind::TradeGems); i >= 0)
+            return Task{.Kind = TaskKind::TradeGems, .Index = i, .Point = battle.Exchangers[i].Position};
+
+    const glm::ivec2 wallet(Count(battle, CurrencyType::Gold), Count(battle, CurrencyType::Gears));
+    for (int i = 0; i < battle.Shops.Length(); ++i) {
+        if (done(TaskKind::Shop, i)) continue;
+        if (i < static_cast<int>(_shopVisitWallet.size()) &&
+            _shopVisitWallet[static_cast<size_t>(i)] == wallet)
+            continue;
+        const bool worth = battle.Shops[i].Type == Systems::ShopType::Bonuses ? AnyBoostAffordable(state)
+                                                                              : AnyGunAffordable(state);
+        if (worth) return Task{.Kind = TaskKind::Shop, .Index = i, .Point = battle.Shops[i].Position};
+    }
+
+    if (const int wanted = GearsWanted(state); wanted > 0)
+        if (const int i = exchangerFor(CurrencyType::Gold, CurrencyType::Gears, TaskKind::TradeGold);
+            i >= 0) {
+            const DefaultResourceExchangerDescription* trade = Trade(state, battle.Exchangers[i].DbId);
+            const int perGear = std::max(trade->From().Amount, 1) / std::max(trade->To().Amount, 1);
+            if (wallet.x >= perGear * wanted)
+                return Task{.Kind = TaskKind::TradeGold,
+                            .Index = i,
+                            .Point = battle.Exchangers[i].Position,
+                            .Goal = wallet.y + wanted};
+        }
+
+    const bool rested =
+        Engine::Time::RealTimeSinceStartup() - battle.LastSleepTime < BattleState::SleepPointCooldown;
+    if (!_sleptThisLevel && !rested && battle.ActivePlayerParamsPtr().BonusSpeed < SleepWhenBonusBelow)
+        for (int i = 0; i < battle.SleepPoints.Length(); ++i)
+            if (!done(TaskKind::Sleep, i))
+                return Task{
+                    .Kind = TaskKind::Sleep, .Index = i, .Point = Ground(battle.SleepPoints[i].Position)};
+    return std::nullopt;
+}
+
+std::optional<AutoplayBot::Task> AutoplayBot::BestPickup(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    std::optional<Task> best;
+    float bestCost = NavGrid::Unreachable;
+    const auto offer = [&](const Task& task, float bias) {
+        const auto node = _nav.BestNodeWithin(task.Point, ReachRadius(state, task));
+        if (!node) return;
+        const float cost = _nav.Distance(*node) + bias;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = task;
+        }
+    };
+    for (int i = 0; i < battle.KeyGemsLoot.Length(); ++i) {
+        const glm::vec3 key = battle.KeyGemsLoot[i];
+        if (std::find(_droppedKeys.begin(), _droppedKeys.end(), key) != _droppedKeys.end()) continue;
+        offer({.Kind = TaskKind::KeyGem, .KeyPosition = key, .Point = Ground(key)}, KeyBias);
+    }
+    if (battle.PlayerBag.Length() < battle.BagCapacity)
+        for (int i = 0; i < battle.PersistentLootPoints.Length(); ++i) {
+            const Systems::LootPoint& loot = battle.PersistentLootPoints[i];
+            if (loot.Amount <= 0 || loot.Currency != CurrencyType::Gems) continue;
+            if (std::find(_droppedLoot.begin(), _droppedLoot.end(), i) != _droppedLoot.end()) continue;
+            const bool single = loot.Capacity <= 1;
+            offer({.Kind = single ? TaskKind::SingleGem : TaskKind::Heap, .Index = i, .Point = loot.Center},
+                  single ? SingleGemBias : 0.0f);
+        }
+    return best;
+}
+
+bool AutoplayBot::TaskDone(GlobalState& state, const Task& task) const {
+    const BattleState& battle = state.BattleState;
+    switch (task.Kind) {
+        case TaskKind::None:
+            return true;
+        case TaskKind::KeyGem:
+            for (int i = 0; i < battle.KeyGemsLoot.Length(); ++i)
+                if (battle.KeyGemsLoot[i] == task.KeyPosition) return false;
+            return true;
+        case TaskKind::Heap:
+        case TaskKind::SingleGem:
+            return task.Index >= battle.PersistentLootPoints.Length() ||
+                   battle.PersistentLootPoints[task.Index].Amount <= 0 ||
+                   battle.PlayerBag.Length() >= battle.BagCapacity;
+        case TaskKind::TradeGems:
+        case TaskKind::TradeGold: {
+            if (task.Index >= battle.Exchangers.Length()) return true;
+            const DefaultResourceExchangerDescription* trade =
+                Trade(state, battle.Exchangers[task.Index].DbId);
+            if (trade == nullptr) return true;
+            const int held = Count(battle, Systems::CurrencyHelper::Into(trade->From().Currency));
+            if (held < trade->From().Amount) return true;
+            return task.Kind == TaskKind::TradeGold && Count(battle, CurrencyType::Gears) >= task.Goal;
+        }
+        case TaskKind::Shop:
+            return false;  // ends when the shop screen closes
+        case TaskKind::Sleep:
+            return _sleptThisLevel;
+        case TaskKind::Teleport:
+            return false;  // ends with the level
+    }
+    return true;
+}
+
+bool AutoplayBot::SameTask(const Task& a, const Task& b) const {
+    return a.Kind == b.Kind && a.Index == b.Index && a.KeyPosition == b.KeyPosition && a.Goal == b.Goal;
+}
+
+float AutoplayBot::ReachRadius(const GlobalState& state, const Task& task) const {
+    const BattleState& battle = state.BattleState;
+    const auto inside = [](float radiusSq, float keep) {
+        return std::max(std::sqrt(std::max(radiusSq, 0.0f)) - keep, 0.25f);
+    };
+    switch (task.Kind) {
+        case TaskKind::KeyGem:
+            return 2.0f;  // picked up within 2.5
+        case TaskKind::Teleport:
+            return 2.0f;  // keys are handed over within 2.5
+        case TaskKind::Heap:
+        case TaskKind::SingleGem:
+            return inside(battle.PersistentLootPoints[task.Index].UseRadiusSq, 0.4f);
+        case TaskKind::TradeGems:
+        case TaskKind::TradeGold:
+            return inside(battle.Exchangers[task.Index].UseRadiusSq, 0.4f);
+        case TaskKind::Shop:
+            return 0.75f;
+        case TaskKind::Sleep:
+            return std::min(0.6f, inside(battle.SleepPoints[task.Index].UseRadiusSq, 0.8f));
+        case TaskKind::None:
+            break;
+    }
+    return 0.5f;
+}
+
+bool AutoplayBot::AtTarget(const GlobalState& state, glm::vec2 player) const {
+    const BattleState& battle = state.BattleState;
+    const auto within = [&](glm::vec2 centre, float radius) {
+        return glm::distance(player, centre) <= radius;
+    };
+    switch (_task.Kind) {
+        case TaskKind::TradeGems:
+        case TaskKind::TradeGold:
+            return within(_task.Point, ReachRadius(state, _task) + 0.2f);
+        case TaskKind::Teleport: {
+            const glm::vec3 p = battle.ActivePlayerPtr().Position;
+            const glm::vec3 d = p - battle.LevelEndPoint;
+            return glm::dot(d, d) <= 2.3f * 2.3f;
+        }
+        case TaskKind::Sleep:
+            return within(_task.Point, ReachRadius(state, _task) + 0.2f);
+        default:
+            return false;
+    }
+}
+
+void AutoplayBot::Plan(GlobalState& state) {
+    _path.clear();
+    _pathIndex = 0;
+    _progressFrame = _frame;
+    _bestRemaining = NavGrid::Unreachable;
+    _arrivedFrame = -1;
+    _planFrame = _frame;
+    if (_task.Kind == TaskKind::None) return;
+    if (_task.Kind == TaskKind::TradeGems || _task.Kind == TaskKind::TradeGold) ++_stats.Trades;
+    const BattleState& battle = state.BattleState;
+    if (!_nav.DistancesFrom(Ground(battle.ActivePlayerPtr().Position))) return;
+    if (const auto goal = _nav.BestNodeWithin(_task.Point, ReachRadius(state, _task)))
+        _path = _nav.PathTo(*goal);
+}
+
+void AutoplayBot::Drop(const char* why) {
+    ++_stats.Stuck;
+    _stats.LastGivenUp = std::string(ToString(_task.Kind)) + ": " + why;
+    switch (_task.Kind) {
+        case TaskKind::KeyGem:
+            _droppedKeys.push_back(_task.KeyPosition);
+            break;
+        case TaskKind::Heap:
+        case TaskKind::SingleGem:
+            _droppedLoot.push_back(_task.Index);
+            break;
+        case TaskKind::Sleep:
+            _sleptThisLevel = true;
+            [[fallthrough]];
+        case TaskKind::TradeGems:
+        case TaskKind::TradeGold:
+        case TaskKind::Shop:
+            _doneBuildings.push_back(BuildingKey(_task.Kind, _task.Index));
+            break;
+        case TaskKind::Teleport:
+        case TaskKind::None:
+            break;
+    }
+    _task = {};
+    _path.clear();
+}
+
+// ---- The shop screens ------------------------------------------------------------------------------
+
+void AutoplayBot::Shop(GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    if (_openShop < 0) {
+        _openShop = battle.ActiveShop.HasValue ? battle.ActiveShop.Value : 0;
+        ++_stats.ShopVisits;
+        _refusedRows.clear();
+        _pendingRow = -1;
+        _closeTaps = 0;
+        _tapWaitFrames = 2;  // let the screen lay its rows out first
+    }
+    if (_tapWaitFrames > 0) {
+        --_tapWaitFrames;
+        return;
+    }
+    if (_pendingRow >= 0) {
+        const int now = _pendingGun ? battle.PurchasedGuns[_pendingRow] : battle.PurchasedBoosts[_pendingRow];
+        if (now != _pendingCount) {
+            ++_stats.PurchaseTaps;
+        } else {
+            ++_stats.RefusedTaps;
+            _refusedRows.push_back(_pendingGun ? 1000 + _pendingRow : _pendingRow);
+        }
+        _pendingRow = -1;
+    }
+    const auto refused = [&](int key) {
+        return std::find(_refusedRows.begin(), _refusedRows.end(), key) != _refusedRows.end();
+    };
+
+    UI::PopupBase* screen = nullptr;
+    std::vector<Engine::UI::Button*> rowButtons;
+    if (auto* bonus =
+            dynamic_cast<UI::BonusShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::BonusShop)))) {
+        screen = bonus;
+        const auto& boosts = state.DbManager().PlayerBoostDb();
+        for (const auto& ref : bonus->InUseItems()) {
+            UI::StoreEntry* row = ref.Get();
+            if (row == nullptr || row->Button() == nullptr) continue;
+            rowButtons.push_back(row->Button());
+            const PlayerBoostBase* boost = boosts.Find(row->Id());
+            if (boost == nullptr || !row->Available() || !boost->Available(state) || refused(row->Id()))
+                continue;
+            if (!Tap(*row->Button())) {
+                _refusedRows.push_back(row->Id());
+                continue;
+            }
+            _pendingRow = row->Id();
+            _pendingGun = false;
+            _pendingCount = battle.PurchasedBoosts[row->Id()];
+            _tapWaitFrames = 3;
+            return;
+        }
+    } else if (auto* guns =
+                   dynamic_cast<UI::GunShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::GunShop)))) {
+        screen = guns;
+        const auto& gunDb = state.DbManager().GunDb();
+        for (const auto& ref : guns->InUseItems()) {
+            UI::GunShopEntry* row = ref.Get();
+            if (row == nullptr || row->Button() == nullptr) continue;
+            rowButtons.push_back(row->Button());
+            const int id = row->Id();
+            const GunDescription* gun = gunDb.Find(id);
+            if (gun == nullptr || !row->Available() || battle.PurchasedGuns[id] != 0 ||
+                !GunDescription::Available(state, *gun) || refused(1000 + id))
+                continue;
+            if (!Tap(*row->Button())) {
+                _refusedRows.push_back(1000 + id);
+                continue;
+            }
+            _pendingRow = id;
+            _pendingGun = true;
+            _pendingCount = battle.PurchasedGuns[id];
+            _tapWaitFrames = 3;
+            return;
+        }
+    }
+    if (screen == nullptr) return;  // paused without a shop screen: nothing a finger can do
+
+    // Nothing (more) to buy: the close button is the screen's one button that is not a row's.
+    for (Engine::UI::Button* button : screen->GetGameObject().GetComponentsInChildren<Engine::UI::Button>()) {
+        if (std::find(rowButtons.begin(), rowButtons.end(), button) != rowButtons.end()) continue;
+        if (Tap(*button)) {
+            ++_closeTaps;
+            _tapWaitFrames = 10;
+            return;
+        }
+    }
+}
+
+// ---- Fingers ---------------------------------------------------------------------------------------
+
+bool AutoplayBot::FindJoystickSpot(glm::vec2& press, float& radius) const {
+    auto* popup =
+        dynamic_cast<UI::PlayerInputPopup*>(ActivePopup(static_cast<int>(UI::PopupType::JoystickInput)));
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (popup == nullptr || events == nullptr) return false;
+    float scale = 1.0f;
+    if (const Engine::UI::RectTransform* base = popup->BigCircle().Transform.Get()) {
+        const float s = base->GetTransform().LossyScale().x;
+        if (std::isfinite(s) && s > 0.0f) scale = s;
+    }
+    radius = popup->VisualRadius() * scale;
+    events->Raycast({0.0f, 0.0f});  // lays the canvases out
+    const auto* rect = popup->GetGameObject().GetComponent<Engine::UI::RectTransform>();
+    if (rect == nullptr) return false;
+    const Engine::UI::Rect screen = rect->ScreenRect();
+    const auto hitsPopup = [&](glm::vec2 p) {
+        const Engine::UI::Graphic* hit = events->Raycast(p);
+        return hit != nullptr && IsUnder(hit->GetGameObject(), popup->GetGameObject());
+    };
+    // Where a thumb rests: low in the middle first. The whole drag circle must stay on the overlay,
+    // or sliding onto another control would end the gesture.
+    static constexpr glm::vec2 Spots[] = {
+        {0.5f, 0.3f}, {0.5f, 0.4f}, {0.35f, 0.3f}, {0.65f, 0.3f}, {0.5f, 0.5f}};
+    for (const glm::vec2 spot : Spots) {
+        const glm::vec2 p = screen.Min + screen.Size * spot;
+        bool clear = hitsPopup(p);
+        for (int i = 0; clear && i < 8; ++i) {
+            const float angle = 0.78539816f * static_cast<float>(i);
+            clear = hitsPopup(p + glm::vec2(std::cos(angle), std::sin(angle)) * radius * 1.5f);
+        }
+        if (clear) {
+            press = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AutoplayBot::Steer(glm::vec2 direction) {
+    if (!_stick.Down) {
+        glm::vec2 press;
+        float radius = 0.0f;
+        if (!FindJoystickSpot(press, radius)) return;
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, JoystickPointerId, press});
+        _stick = {true, press, press, radius};
+    }
+    // Past the rim: the knob stops at the rim, which is full deflection. The stick's y is world z.
+    const glm::vec2 target = _stick.Press + direction * _stick.Radius * 1.5f;
+    if (target == _stick.Last) return;
+    Engine::PointerQueue::Push({Engine::PointerEventType::Drag, JoystickPointerId, target});
+    _stick.Last = target;
+}
+
+void AutoplayBot::Release() {
+    if (!_stick.Down) return;
+    Engine::PointerQueue::Push({Engine::PointerEventType::Up, JoystickPointerId, _stick.Last});
+    _stick.Down = false;
+}
+
+bool AutoplayBot::Tap(Engine::UI::Button& button) {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    const auto* rect = button.GetGameObject().GetComponent<Engine::UI::RectTransform>();
+    if (events == nullptr || rect == nullptr) return false;
+    events->Raycast({0.0f, 0.0f});  // lays the canvases out
+    const Engine::UI::Rect screen = rect->ScreenRect();
+    static constexpr glm::vec2 Points[] = {
+        {0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
+    for (const glm::vec2 at : Points) {
+        const glm::vec2 p = screen.Min + screen.Size * at;
+        const Engine::UI::Graphic* hit = events->Raycast(p);
+        if (hit == nullptr || !IsUnder(hit->GetGameObject(), button.GetGameObject())) continue;
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, TapPointerId, p});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, TapPointerId, p});
+        ++_stats.Taps;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace Tessel::Pellow::App
