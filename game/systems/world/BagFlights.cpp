@@ -4,8 +4,6 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "core/pools/EnginePoolAllocatorHelper.h"
-#include "core/pools/EnginePoolImpostorAllocator.h"
 #include "core/pools/PoolFactory.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -18,14 +16,13 @@
 #include "game/framework/ChannelBus.h"
 #include "game/framework/ChannelHelper.h"
 #include "game/systems/pools/PoolKeys.h"
+#include "game/systems/pools/PooledTransforms.h"
 #include "game/systems/world/WorldSyncSystem.h"
 #include "game/view/LevelEndTeleportView.h"
 #include "game/view/PlayerViewBase.h"
 
 namespace Tessel::Pellow::Systems {
 
-using Corvane::Core::EnginePoolAllocatorHelper;
-using Corvane::Core::EnginePoolImpostorAllocator;
 using Corvane::Core::PoolFactory;
 using Framework::ChannelBus;
 using Framework::ChannelHelper;
@@ -33,14 +30,6 @@ using Framework::ChannelHelper;
 namespace {
 
 const glm::quat Identity{1.0f, 0.0f, 0.0f, 0.0f};
-
-template <class TKey>
-Engine::Transform* TakeFromPool() {
-    const auto& allocator = EnginePoolImpostorAllocator<TKey, Engine::Transform>::Default;
-    const Engine::Ref<Engine::Transform> item = EnginePoolAllocatorHelper::NextOrNew(allocator);
-    EnginePoolAllocatorHelper::Reset(allocator, item);
-    return item.Get();
-}
 
 // Back into its pool, or destroyed when the pool is full.
 template <class TKey>

@@ -7,8 +7,6 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "core/pools/EnginePoolAllocatorHelper.h"
-#include "core/pools/EnginePoolImpostorAllocator.h"
 #include "core/pools/PoolFactory.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
@@ -18,27 +16,18 @@
 #include "game/framework/ChannelBus.h"
 #include "game/framework/ChannelHelper.h"
 #include "game/systems/pools/PoolKeys.h"
+#include "game/systems/pools/PooledTransforms.h"
 #include "game/systems/world/MoneyToUIAnimationSystemHelper.h"
 #include "game/systems/world/WorldSyncSystem.h"
 
 namespace Tessel::Pellow::Systems {
 
-using Corvane::Core::EnginePoolAllocatorHelper;
-using Corvane::Core::EnginePoolImpostorAllocator;
 using Framework::ChannelBus;
 using Framework::ChannelHelper;
 
 namespace {
 
 constexpr glm::vec3 Up{0.0f, 1.0f, 0.0f};
-
-template <class TKey>
-Engine::Transform* TakeFromPool() {
-    const auto& allocator = EnginePoolImpostorAllocator<TKey, Engine::Transform>::Default;
-    const Engine::Ref<Engine::Transform> item = EnginePoolAllocatorHelper::NextOrNew(allocator);
-    EnginePoolAllocatorHelper::Reset(allocator, item);
-    return item.Get();
-}
 
 // The spray shared by coins and gears; `tangentFactor` bends the sideways push per kind.
 template <class TKey>
