@@ -8,12 +8,17 @@
 
 #include "engine/jobs/JobArray.h"
 #include "game/db/DbManager.h"
+#include "game/db/GunDescription.h"
 #include "game/db/PlayerBoostBase.h"
 #include "game/events/AddResourcesEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/ui/BonusShopPopup.h"
+#include "game/ui/GunShopEntry.h"
+#include "game/ui/GunShopPopup.h"
 #include "game/ui/InGameUI.h"
 #include "game/ui/PlayerInputPopup.h"
+#include "game/view/GunView.h"
+#include "game/view/PlayerViewBase.h"
 #include "tests/integration/HeadlessGameFixture.h"
 
 namespace Tessel::Pellow::Testing {
@@ -59,6 +64,23 @@ protected:
     static std::string CountCaption(int purchased, int max) {
         return std::to_string(purchased) + " / " + std::to_string(max);
     }
+    static const Systems::Shop* FindShop(const Systems::BattleState& battle, Systems::ShopType type) {
+        for (int i = 0; i < battle.Shops.Length(); ++i)
+            if (battle.Shops[i].Type == type) return &battle.Shops[i];
+        return nullptr;
+    }
+    // Holds the thumb down and steers towards the shop until play pauses (its popup opens) or the
+    // frame budget is spent; the thumb stays down at `thumb`.
+    bool SteerUntilPaused(const Systems::Shop& shop, glm::vec2& thumb, int frames) {
+        return RunUntil(
+            [&] {
+                if (Phase() != GamePhase::BattleProgress) return true;
+                thumb = DragTowards(shop.Position);
+                Touch(PointerEventType::Drag, thumb);
+                return false;
+            },
+            frames);
+    }
 };
 
 TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHandsPlayBack) {
@@ -83,9 +105,7 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     Run(60);  // the coins fly to the counter
     EXPECT_EQ(HudCounter(CurrencyType::Gold), std::to_string(goldBefore + price + 5));
 
-    const Systems::Shop* found = nullptr;
-    for (int i = 0; i < Battle().Shops.Length(); ++i)
-        if (Battle().Shops[i].Type == Systems::ShopType::Bonuses) found = &Battle().Shops[i];
+    const Systems::Shop* found = FindShop(Battle(), Systems::ShopType::Bonuses);
     ASSERT_NE(found, nullptr);
     const Systems::Shop shop = *found;
     const glm::vec3 start = PlayerPosition();
@@ -103,14 +123,7 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     }
     EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), GroundDistanceSq(start, shop.Position))
         << "the drag walks the player towards the shop";
-    const bool opened = RunUntil(
-        [&] {
-            if (Phase() != GamePhase::BattleProgress) return true;
-            thumb = DragTowards(shop.Position);
-            Touch(PointerEventType::Drag, thumb);
-            return false;
-        },
-        900);
+    const bool opened = SteerUntilPaused(shop, thumb, 900);
     ASSERT_TRUE(opened) << "the player stopped at " << PlayerPosition().x << ", " << PlayerPosition().z;
     EXPECT_EQ(Phase(), GamePhase::BattlePause);
     EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), shop.UseRadiusSq);
@@ -182,6 +195,48 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     Run(10);
     EXPECT_EQ(PlayerPosition(), rest) << "a lifted thumb stops the player";
     EXPECT_FALSE(JoystickDrawn());
+}
+
+TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
+    const GunDb& guns = State().DbManager().GunDb();
+    const GunDescription* gun = nullptr;  // the cheapest gun sold for gold
+    for (int id = 1; id < guns.Length(); ++id) {
+        const GunDescription* candidate = guns.Find(id);
+        if (candidate->Price().Currency == CurrencyType::Gold &&
+            (gun == nullptr || candidate->Price().Amount < gun->Price().Amount))
+            gun = candidate;
+    }
+    ASSERT_NE(gun, nullptr);
+    const int goldBefore = Count(CurrencyType::Gold);
+    GiveGold(gun->Price().Amount);
+    const View::GunView* startingGun = State().LevelViewState.PlayerView->ActiveGun();
+    ASSERT_NE(startingGun, nullptr);
+
+    const Systems::Shop* shop = FindShop(Battle(), Systems::ShopType::Guns);
+    ASSERT_NE(shop, nullptr);
+    glm::vec2 thumb = ThumbRest;
+    Touch(PointerEventType::Down, thumb);
+    ASSERT_TRUE(SteerUntilPaused(*shop, thumb, 1200));
+    Touch(PointerEventType::Up, thumb);
+    host.RunFrame();
+    auto* popup = dynamic_cast<UI::GunShopPopup*>(Shown(PopupType::GunShop));
+    ASSERT_NE(popup, nullptr);
+
+    UI::GunShopEntry* row = nullptr;
+    for (const auto& entry : popup->InUseItems())
+        if (entry.Get() != nullptr && entry->Id() == gun->Id()) row = entry.Get();
+    ASSERT_NE(row, nullptr);
+    Tap(CentreOf(row->Button()->GetTransform()));
+    EXPECT_EQ(Battle().ActiveGun, gun->Id());
+    EXPECT_EQ(Battle().PurchasedGuns[gun->Id()], 1);
+    EXPECT_EQ(Count(CurrencyType::Gold), goldBefore);
+
+    Tap(CentreOf(*Child(*popup, "Panel/CloseButton")));
+    EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+    Run(2);  // the world sync swaps the gun in the figure's hands
+    const View::GunView* held = State().LevelViewState.PlayerView->ActiveGun();
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, startingGun);
 }
 
 }  // namespace
