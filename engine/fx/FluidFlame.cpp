@@ -73,6 +73,7 @@ void FluidFlame::Allocate() {
     Gfx::Texture::Get(_texture)->SetPixels(_pixels);
     Gfx::MaterialPropertyBlock block;
     block.SetTexture("_MainTex", _texture);
+    block.SetFloat("_Smoke", std::clamp(_smoke, 0.f, 1.f));
     SetPropertyBlock(block);
 
     if (!Gfx::Mesh::Get(_quad)) {
@@ -122,36 +123,66 @@ glm::vec2 FluidFlame::WorldToCell(const glm::vec3& world) const {
             (local.y / _size.y + 0.5f) * static_cast<float>(_grid.Height()) - 0.5f};
 }
 
-void FluidFlame::GatherSources() {
+glm::vec3 FluidFlame::ProjectOntoQuad(const glm::vec3& local) const {
+    if (_projectionMode != FluidProjectionMode::CopySourceOrientation) return local;
+    const Transform* source = _projectionSource.Get();
+    if (source == nullptr) return local;
+    // The quad faces the source, so the source sits on the quad's -z axis; a point nearer or farther
+    // than the quad slides along its line of sight onto z = 0. A source on or behind the plane (never
+    // the case for a camera looking at the flame) keeps the plain projection.
+    const glm::vec3 eye = GetTransform().InverseTransformPoint(source->Position());
+    const float reach = local.z - eye.z;
+    if (eye.z >= 0.f || reach <= 1e-4f) return local;
+    return eye + (local - eye) * (-eye.z / reach);
+}
+
+void FluidFlame::GatherSources(float dt) {
     _sourceCount = 0;
     if (_grid.Width() == 0) return;
     const Transform& self = GetTransform();
     const float cellSize = _size.x / static_cast<float>(_grid.Width());
+    if (std::isfinite(dt) && dt > 0.f) _flickerClock = std::fmod(_flickerClock + dt, 1000.f);
     for (const FluidEmitter* e : FluidEmitter::Active()) {
         if (_sourceCount == FluidGrid::MaxSources) break;
         if (!e->IsActiveAndEnabled()) continue;
         const Transform& t = e->GetTransform();
         const glm::vec3 position = t.Position();
         if (!Contains(position)) continue;
-        FluidSource& s = _sources[static_cast<size_t>(_sourceCount++)];
-        s.Cell = WorldToCell(position);
+        const int index = _sourceCount++;
+        FluidSource& s = _sources[static_cast<size_t>(index)];
+        const glm::vec3 local = ProjectOntoQuad(self.InverseTransformPoint(position));
+        s.Cell = {(local.x / _size.x + 0.5f) * static_cast<float>(_grid.Width()) - 0.5f,
+                  (local.y / _size.y + 0.5f) * static_cast<float>(_grid.Height()) - 0.5f};
         s.Radius = e->Radius() / cellSize;
         s.Density = e->DensityRate();
         s.Temperature = e->TemperatureRate();
         const glm::vec3 push = self.InverseTransformDirection(t.Up());
-        s.Force = glm::vec2(push.x, push.y) * (e->Force() / cellSize);
+        glm::vec2 force = glm::vec2(push.x, push.y) * (e->Force() / cellSize);
+        if (_flicker > 0.f) {
+            // A few incommensurate sines per emitter: smooth, never repeating soon, and the same
+            // on every run for the same frame times.
+            const float time = _flickerClock * 6.2831853f, phase = static_cast<float>(index) * 1.7f;
+            const float swell =
+                0.6f * std::sin(time * 7.3f + phase) + 0.4f * std::sin(time * 13.1f + 2.f * phase);
+            const float swing = _flicker * 0.22f * std::sin(time * 5.1f + 3.f * phase);
+            const float gain = std::max(1.f + _flicker * swell, 0.f);
+            const float c = std::cos(swing), sn = std::sin(swing);
+            force = glm::vec2(c * force.x - sn * force.y, sn * force.x + c * force.y) * gain;
+            s.Temperature *= std::max(1.f + 0.5f * _flicker * swell, 0.f);
+        }
+        s.Force = force;
     }
 }
 
 void FluidFlame::Step(float dt) {
     if (_grid.Width() == 0) Allocate();
-    GatherSources();
+    GatherSources(dt);
     _grid.Step(dt, {_sources.data(), static_cast<size_t>(_sourceCount)}, _settings);
 }
 
 JobHandle FluidFlame::ScheduleStep(float dt) {
     if (_grid.Width() == 0) Allocate();
-    GatherSources();
+    GatherSources(dt);
     return _grid.ScheduleStep(dt, {_sources.data(), static_cast<size_t>(_sourceCount)}, _settings);
 }
 

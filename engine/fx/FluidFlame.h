@@ -8,6 +8,8 @@
 // collects the emitters inside its volume; schedules the next step with the frame time.
 // Volume: centred on the object, `_size` wide and high in its local XY plane and `_depth` deep along z.
 // Emitters outside it add nothing, so the flame fades away (dissipation) and rises out of the top.
+// While it faces a projection source, an emitter is placed where it appears from the source (along
+// the line of sight onto the quad), so the drawn fire starts at the nozzle and not beside it.
 // Usage:
 //   flame.SetProjectionSource(&camera.GetTransform());
 //   flame.SetProjectionMode(FluidProjectionMode::CopySourceOrientation);
@@ -61,6 +63,8 @@ public:
         v.Field("_heatScale", _heatScale);
         v.Field("_opacity", _opacity);
         v.Field("_intensity", _intensity);
+        v.Field("_flicker", _flicker);
+        v.Field("_smoke", _smoke);
         v.Field("_projectionSource", _projectionSource);
         v.Field("_projectionMode", _projectionMode);
     }
@@ -111,7 +115,8 @@ protected:
 private:
     void Allocate();
     void CopyOrientation();
-    void GatherSources();
+    void GatherSources(float dt);
+    glm::vec3 ProjectOntoQuad(const glm::vec3& local) const;
     void ReleaseResources();
 
     int _gridWidth = 48;
@@ -122,6 +127,13 @@ private:
     float _heatScale = 2.f;   // temperature shown as white
     float _opacity = 1.5f;    // alpha per unit of density
     float _intensity = 1.2f;  // brightness of the ramp
+    // How much the emitters waver (0 = steady): their push swells, fades and swings a little, so a
+    // jet of fire licks and flickers instead of standing still.
+    float _flicker = 0.f;
+    float _flickerClock = 0.f;
+    // How much the cooled gas at the tail dims what is behind it (0 = pure glow): a little dark smoke
+    // keeps a faint red tail from reading as a pink veil over bright ground.
+    float _smoke = 0.f;
     Ref<Transform> _projectionSource;
     FluidProjectionMode _projectionMode = FluidProjectionMode::None;
 

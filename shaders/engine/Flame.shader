@@ -1,11 +1,12 @@
-// The fluid flame's quad: the simulation's picture (fire colour in rgb, smoke density in alpha) added
-// onto the scene, so the flame glows and never darkens what is behind it.
+// The fluid flame's quad: the simulation's picture (fire colour in rgb, gas density in alpha). The fire
+// is added onto the scene so it glows; with _Smoke above 0 the cooled gas of the tail (the dark reds of
+// the ramp) also dims what is behind it a little, like the soot at the end of a jet of flame.
 Shader "Engine/Flame"
 Queue Transparent
 
 #pass Forward
 Tags { "LightMode"="RivuzOriro" }
-Blend SrcAlpha One
+Blend One OneMinusSrcAlpha
 ZWrite Off
 Cull Off
 #vertex
@@ -18,10 +19,17 @@ void main() {
 }
 #fragment
 uniform sampler2D _MainTex;
+uniform float _Smoke;
 in vec2 v_Uv;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(_MainTex, v_Uv);
     if (c.a <= 0.002) discard;
-    fragColor = c;
+    // The ramp's green rises with heat: where it is low the gas has cooled to soot.
+    float cool = 1.0 - smoothstep(0.05, 0.45, c.g);
+    float soot = clamp(c.a * _Smoke * cool, 0.0, 0.85);
+    // Where the fire is dense it also covers what lies behind it, so it keeps its colour over the
+    // white snow instead of adding up to white.
+    float cover = clamp(c.a * (1.0 - cool) * 0.8, 0.0, 0.7);
+    fragColor = vec4(c.rgb * c.a + vec3(0.05, 0.035, 0.03) * soot, max(soot, cover));
 }

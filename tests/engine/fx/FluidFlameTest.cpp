@@ -158,6 +158,34 @@ TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
     EXPECT_NEAR(std::abs(glm::dot(rig.Flame->GetTransform().Rotation(), look)), 1.f, 1e-5f);
 }
 
+TEST(FluidFlame, FacingAViewerItPlacesEmittersAlongTheLineOfSight) {
+    // An emitter nearer the viewer than the quad is drawn where the viewer sees it: pushed out from
+    // the quad's centre in proportion to its depth, not dropped straight onto the quad.
+    const auto densityCentreX = [](bool facing) {
+        FlameRig rig;
+        rig.Flame->SetVolume({0.6f, 0.8f}, 2.f);
+        GameObject& viewer = rig.scene.CreateGameObject("Viewer");
+        viewer.GetTransform().SetPosition({0.f, 0.f, -2.f});
+        rig.Flame->SetProjectionSource(&viewer.GetTransform());
+        if (facing) rig.Flame->SetProjectionMode(FluidProjectionMode::CopySourceOrientation);
+        rig.Emitter->GetTransform().SetLocalPosition({0.1f, -0.15f, -1.f});
+        for (int i = 0; i < 4; ++i)
+            rig.Flame->Step(Frame);
+        const FluidGrid& g = rig.Flame->Grid();
+        double mass = 0, x = 0;
+        for (int j = 0; j < g.Height(); ++j)
+            for (int i = 0; i < g.Width(); ++i) {
+                mass += g.Density(i, j);
+                x += g.Density(i, j) * i;
+            }
+        return mass > 0 ? x / mass : -1.0;
+    };
+    // The rig's grid is 48 cells across 0.6 units.
+    const double cellsPerUnit = 48 / 0.6, middle = 23.5;
+    EXPECT_NEAR(densityCentreX(false), middle + 0.1 * cellsPerUnit, 0.5) << "straight onto the quad";
+    EXPECT_NEAR(densityCentreX(true), middle + 0.2 * cellsPerUnit, 0.5) << "half way to the quad: twice out";
+}
+
 TEST(FluidFlame, TheFireRampRunsFromDarkRedToWhiteAndPaintsTheTexture) {
     const glm::vec4 cold = FluidFlame::FireColor(0.f), warm = FluidFlame::FireColor(0.55f),
                     hot = FluidFlame::FireColor(0.8f), white = FluidFlame::FireColor(1.f);
