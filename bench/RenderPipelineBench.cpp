@@ -102,7 +102,7 @@ struct BenchScene {
             std::make_shared<Material>(Engine::EngineShaders::Load("world/Sky.shader"), "Sky");
 
         auto snow = std::make_shared<Material>(Engine::EngineShaders::Load("world/Snow.shader"), "Snow");
-        s->Add(Snow(40.f, 32), snow, glm::mat4(1.f));
+        s->Add(Primitives::BumpyGrid(40.f, 32, 0.2f, {1.0f, 1.0f}), snow, glm::mat4(1.f));
         const MeshHandle cube = Primitives::Cube();
         const ShaderHandle lit = Engine::EngineShaders::Load("world/Lit.shader");
         for (int i = 0; i < 24; ++i) {
@@ -127,40 +127,6 @@ struct BenchScene {
         Renderers.back()->SetMesh(mesh);
         Renderers.back()->SetMaterial(std::move(m));
         Renderers.back()->SetLocalToWorld(world);
-    }
-
-    static MeshHandle Snow(float size, int cells) {
-        const MeshHandle h = Mesh::Create("BenchSnow");
-        Mesh& m = *Mesh::Get(h);
-        std::vector<glm::vec3> positions;
-        std::vector<uint16_t> indices;
-        for (int z = 0; z <= cells; ++z)
-            for (int x = 0; x <= cells; ++x) {
-                const float fx = (float(x) / float(cells) - 0.5f) * size,
-                            fz = (float(z) / float(cells) - 0.5f) * size;
-                positions.push_back({fx, 0.2f * std::sin(fx) * std::cos(fz), fz});
-            }
-        for (int z = 0; z < cells; ++z)
-            for (int x = 0; x < cells; ++x) {
-                const auto i = static_cast<uint16_t>(z * (cells + 1) + x),
-                           up = static_cast<uint16_t>(i + cells + 1);
-                indices.insert(indices.end(),
-                               {i, up, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1), up,
-                                static_cast<uint16_t>(up + 1)});
-            }
-        const VertexAttributeDescriptor layout[] = {
-            {VertexAttribute::Position, VertexAttributeFormat::Float32, 3}};
-        m.SetVertexBufferParams(static_cast<int>(positions.size()), layout);
-        m.SetVertexBufferData<glm::vec3>(positions, 0, 0, static_cast<int>(positions.size()), 0,
-                                         MeshUpdateFlags::NoChecks);
-        m.SetIndexBufferParams(static_cast<int>(indices.size()));
-        m.SetIndexBufferData(indices, 0, 0, static_cast<int>(indices.size()), MeshUpdateFlags::NoChecks);
-        m.SetSubMeshCount(1);
-        SubMeshDescriptor sub;
-        sub.IndexCount = static_cast<int>(indices.size());
-        m.SetSubMesh(0, sub, MeshUpdateFlags::DontRecalculateBounds);
-        m.SetBounds({{0.f, 0.f, 0.f}, {size * 0.5f, 0.3f, size * 0.5f}});
-        return h;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/gfx/Primitives.h"
 
+#include <cmath>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -66,6 +67,40 @@ MeshHandle Primitives::Quad() {
     Builder b;
     b.Face(glm::vec3(0.f), glm::vec3(0, 0.5f, 0), glm::vec3(0.5f, 0, 0));
     return b.Build("Quad");
+}
+
+MeshHandle Primitives::BumpyGrid(float size, int cells, float bump, glm::vec2 frequency) {
+    const MeshHandle h = Mesh::Create("BumpyGrid");
+    Mesh& m = *Mesh::Get(h);
+    std::vector<glm::vec3> positions;
+    std::vector<uint16_t> indices;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x) {
+            const float fx = (float(x) / float(cells) - 0.5f) * size,
+                        fz = (float(z) / float(cells) - 0.5f) * size;
+            positions.push_back({fx, bump * std::sin(fx * frequency.x) * std::cos(fz * frequency.y), fz});
+        }
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const auto i = static_cast<uint16_t>(z * (cells + 1) + x);
+            const auto up = static_cast<uint16_t>(i + cells + 1);
+            // Clockwise seen from above, the device's front faces.
+            indices.insert(indices.end(), {i, up, static_cast<uint16_t>(i + 1)});
+            indices.insert(indices.end(), {static_cast<uint16_t>(i + 1), up, static_cast<uint16_t>(up + 1)});
+        }
+    const VertexAttributeDescriptor layout[] = {
+        {VertexAttribute::Position, VertexAttributeFormat::Float32, 3}};
+    m.SetVertexBufferParams(static_cast<int>(positions.size()), layout);
+    m.SetVertexBufferData<glm::vec3>(positions, 0, 0, static_cast<int>(positions.size()), 0,
+                                     MeshUpdateFlags::NoChecks);
+    m.SetIndexBufferParams(static_cast<int>(indices.size()));
+    m.SetIndexBufferData(indices, 0, 0, static_cast<int>(indices.size()), MeshUpdateFlags::NoChecks);
+    m.SetSubMeshCount(1);
+    SubMeshDescriptor sub;
+    sub.IndexCount = static_cast<int>(indices.size());
+    m.SetSubMesh(0, sub, MeshUpdateFlags::DontRecalculateBounds);
+    m.SetBounds({{0.f, 0.f, 0.f}, {size * 0.5f, 0.3f, size * 0.5f}});
+    return h;
 }
 
 }  // namespace Engine::Gfx
