@@ -464,32 +464,27 @@ static bool ReadComponents(const JsonReader& reader, T (&out)[N], std::string_vi
     return true;
 }
 
+// A GLM vector from an array of its components (or an object keyed x, y, ...).
+template <class V>
+static bool ReadVector(const JsonReader& reader, V& value, std::string_view expected) {
+    typename V::value_type c[V::length()];
+    if (!reader.Valid() || !ReadComponents(reader, c, expected)) return false;
+    for (int i = 0; i < V::length(); ++i)
+        value[i] = c[i];
+    return true;
+}
+
 bool JsonReader::Get(glm::vec2& value) const {
-    float c[2];
-    if (!Valid() || !ReadComponents(*this, c, Expected(value))) return false;
-    value = glm::vec2(c[0], c[1]);
-    return true;
+    return ReadVector(*this, value, Expected(value));
 }
-
 bool JsonReader::Get(glm::vec3& value) const {
-    float c[3];
-    if (!Valid() || !ReadComponents(*this, c, Expected(value))) return false;
-    value = glm::vec3(c[0], c[1], c[2]);
-    return true;
+    return ReadVector(*this, value, Expected(value));
 }
-
 bool JsonReader::Get(glm::vec4& value) const {
-    float c[4];
-    if (!Valid() || !ReadComponents(*this, c, Expected(value))) return false;
-    value = glm::vec4(c[0], c[1], c[2], c[3]);
-    return true;
+    return ReadVector(*this, value, Expected(value));
 }
-
 bool JsonReader::Get(glm::ivec2& value) const {
-    int c[2];
-    if (!Valid() || !ReadComponents(*this, c, Expected(value))) return false;
-    value = glm::ivec2(c[0], c[1]);
-    return true;
+    return ReadVector(*this, value, Expected(value));
 }
 
 bool JsonReader::Get(glm::quat& value) const {
