@@ -1,7 +1,5 @@
 #include "game/ui/BonusShopPopup.h"
 
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
 #include "game/db/PlayerBoostBase.h"
@@ -39,10 +37,7 @@ void BonusShopPopup::Refresh(IRootState& state) {
 }
 
 void BonusShopPopup::Dispose(IRootState&) {
-    // Last to first, so the next show pops the rows in their former order and each id gets its row.
-    for (auto it = _inUseItems.rbegin(); it != _inUseItems.rend(); ++it)
-        _pool.push_back(*it);
-    _inUseItems.clear();
+    _pool.TakeBack(_inUseItems);
     if (Engine::UI::Button* close = _close.Get()) close->OnClick().RemoveAllListeners();
 }
 
@@ -53,7 +48,7 @@ void BonusShopPopup::OnClose() {
 void BonusShopPopup::SpawnProducts(GlobalState& state) {
     const PlayerBoostDb& boosts = state.DbManager().PlayerBoostDb();
     for (int id = 0; id < boosts.Length(); ++id) {
-        StoreEntry* row = NextEntry(state);
+        StoreEntry* row = _pool.Next(state.DbManager().UIDb().StoreEntry().Get());
         if (row == nullptr) return;
         ShopHelper::Append(row->GetTransform(), _root.Get());
         SetupRow(*row, state, id);
@@ -69,17 +64,6 @@ void BonusShopPopup::SetupRow(StoreEntry& row, const GlobalState& state, int id)
     row.Setup(id, purchased, boost->Quantity(), SpriteHelper::Load(boost->Icon()),
               boost->CalculatePrice(purchased), ShopHelper::CurrencyIcon(state, boost->Currency()),
               purchased < boost->Quantity());
-}
-
-StoreEntry* BonusShopPopup::NextEntry(const GlobalState& state) {
-    while (!_pool.empty()) {
-        Engine::Ref<StoreEntry> row = _pool.back();
-        _pool.pop_back();
-        if (row) return row.Get();  // a row destroyed from outside is simply gone
-    }
-    const StoreEntry* model = state.DbManager().UIDb().StoreEntry().Get();
-    if (model == nullptr) return nullptr;
-    return &model->GetGameObject().GetScene().Instantiate(*model);
 }
 
 }  // namespace Tessel::Pellow::UI

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/ShopRowPool.h"
 #include "game/ui/StoreEntry.h"
 
 namespace Tessel::Pellow {
@@ -32,17 +33,16 @@ public:
 
     // The rows shown, index = boost id.
     const std::vector<Engine::Ref<StoreEntry>>& InUseItems() const { return _inUseItems; }
-    int PooledCount() const { return static_cast<int>(_pool.size()); }
+    int PooledCount() const { return _pool.Count(); }
 
 private:
     void SpawnProducts(GlobalState& state);
     void SetupRow(StoreEntry& row, const GlobalState& state, int id) const;
-    StoreEntry* NextEntry(const GlobalState& state);
 
     Engine::Ref<Engine::UI::RectTransform> _root;
     Engine::Ref<Engine::UI::Button> _close;
     std::vector<Engine::Ref<StoreEntry>> _inUseItems;
-    std::vector<Engine::Ref<StoreEntry>> _pool;  // back() is the top
+    ShopRowPool<StoreEntry> _pool;
 };
 
 }  // namespace Tessel::Pellow::UI

@@ -1,7 +1,5 @@
 #include "game/ui/GunShopPopup.h"
 
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
 #include "game/events/UIStoreCloseEvent.h"
@@ -40,9 +38,7 @@ void GunShopPopup::Refresh(IRootState& state) {
 }
 
 void GunShopPopup::Dispose(IRootState&) {
-    for (auto it = _inUseItems.rbegin(); it != _inUseItems.rend(); ++it)
-        _pool.push_back(*it);
-    _inUseItems.clear();
+    _pool.TakeBack(_inUseItems);
     if (Engine::UI::Button* close = _close.Get()) close->OnClick().RemoveAllListeners();
 }
 
@@ -53,7 +49,7 @@ void GunShopPopup::OnClose() {
 void GunShopPopup::SpawnProducts(GlobalState& state) {
     const GunDb& guns = state.DbManager().GunDb();
     for (int id = 1; id < guns.Length(); ++id) {
-        GunShopEntry* row = NextEntry(state);
+        GunShopEntry* row = _pool.Next(state.DbManager().UIDb().GunShopEntry().Get());
         if (row == nullptr) return;
         ShopHelper::Append(row->GetTransform(), _root.Get());
         SetupRow(*row, state, id);
@@ -68,17 +64,6 @@ void GunShopPopup::SetupRow(GunShopEntry& row, const GlobalState& state, int id)
         id < state.BattleState.PurchasedGuns.Length() && state.BattleState.PurchasedGuns[id] != 0;
     row.Setup(id, SpriteHelper::Load(gun->Icon()), gun->Price().Amount,
               ShopHelper::CurrencyIcon(state, gun->Price().Currency), !owned);
-}
-
-GunShopEntry* GunShopPopup::NextEntry(const GlobalState& state) {
-    while (!_pool.empty()) {
-        Engine::Ref<GunShopEntry> row = _pool.back();
-        _pool.pop_back();
-        if (row) return row.Get();
-    }
-    const GunShopEntry* model = state.DbManager().UIDb().GunShopEntry().Get();
-    if (model == nullptr) return nullptr;
-    return &model->GetGameObject().GetScene().Instantiate(*model);
 }
 
 }  // namespace Tessel::Pellow::UI

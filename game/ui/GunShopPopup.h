@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/ui/GunShopEntry.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/ShopRowPool.h"
 
 namespace Tessel::Pellow {
 class GlobalState;
@@ -35,12 +36,11 @@ public:
 private:
     void SpawnProducts(GlobalState& state);
     void SetupRow(GunShopEntry& row, const GlobalState& state, int id) const;
-    GunShopEntry* NextEntry(const GlobalState& state);
 
     Engine::Ref<Engine::UI::RectTransform> _root;
     Engine::Ref<Engine::UI::Button> _close;
     std::vector<Engine::Ref<GunShopEntry>> _inUseItems;
-    std::vector<Engine::Ref<GunShopEntry>> _pool;  // back() is the top
+    ShopRowPool<GunShopEntry> _pool;
 };
 
 }  // namespace Tessel::Pellow::UI
