@@ -2,26 +2,10 @@
 // axes count), in the building's local space.
 #pragma once
 
-#include <glm/vec3.hpp>
-
-#include "engine/scene/Component.h"
+#include "game/view/BuildingPointsView.h"
 
 namespace Tessel::Pellow::View {
 
-class SleepPointView : public Engine::Component {
-public:
-    template <class V>
-    void Reflect(V& v) {
-        v.Field("_worldUIOffset", _worldUIOffset);
-        v.Field("_playerPointOffset", _playerPointOffset);
-    }
-
-    glm::vec3 LocalWorldUIOffset() const { return _worldUIOffset; }
-    glm::vec3 LocalPlayerPointOffset() const { return _playerPointOffset; }
-
-private:
-    glm::vec3 _worldUIOffset{0.0f, 0.0f, -1.0f};
-    glm::vec3 _playerPointOffset{-1.0f, 0.0f, 0.0f};
-};
+class SleepPointView : public BuildingPointsView {};
 
 }  // namespace Tessel::Pellow::View
