@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "engine/analytics/AnalyticsClient.h"
-#include "engine/assets/AssetRoot.h"
-#include "engine/assets/Problems.h"
-#include "engine/scene/PrefabLoader.h"
-#include "engine/scene/Scene.h"
-#include "game/db/DbLoader.h"
-#include "game/db/DbManager.h"
 #include "game/events/LevelProgressAnalyticEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/framework/ChannelHelper.h"
 #include "game/systems/SystemList.h"
+#include "tests/game/systems/level/LoadedLevel.h"
 
 using namespace Tessel::Pellow;
 using namespace Tessel::Pellow::Systems;
@@ -53,18 +47,10 @@ using Engine::Analytics::ProgressionStatus::Start;
 class AnalyticsSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets");
-        _db = DbLoader::LoadConfiguration(_scene, _prefabs, _problems);
-        ASSERT_NE(_db, nullptr) << _problems.ToString();
-        _state = std::make_unique<GlobalState>(
-            Engine::Ref<Engine::Gfx::Camera>{}, Engine::Ref<Engine::Transform>{}, *_db,
-            Engine::Ref<Engine::AudioSource>{}, Engine::Ref<Engine::AudioSource>{});
+        ASSERT_NE(_state, nullptr);
         AnalyticsClient::SetInstanceForTests(&_client);
     }
-    void TearDown() override {
-        AnalyticsClient::SetInstanceForTests(nullptr);
-        if (_state) _state->Dispose();
-    }
+    void TearDown() override { AnalyticsClient::SetInstanceForTests(nullptr); }
 
     // What the root does at start-up, with the client already set up by the test: the system's own
     // Init must not replace that set-up.
@@ -85,11 +71,8 @@ protected:
         return _sink->Sent();
     }
 
-    Engine::Scene _scene;
-    Engine::PrefabLoader _prefabs{_scene};
-    Engine::Problems _problems;
-    std::unique_ptr<DbManager> _db;
-    std::unique_ptr<GlobalState> _state;
+    Testing::LoadedLevel _level;
+    GlobalState* _state = _level.State.get();
     AnalyticsClient _client;
     std::shared_ptr<RecordingSink> _sink = std::make_shared<RecordingSink>();
     AnalyticsSystem _system;

@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "engine/assets/AssetRoot.h"
-#include "engine/assets/Problems.h"
 #include "engine/haptics/HeadlessHaptics.h"
-#include "engine/scene/PrefabLoader.h"
-#include "engine/scene/Scene.h"
-#include "game/db/DbLoader.h"
-#include "game/db/DbManager.h"
 #include "game/events/PlayVibrationEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/framework/ChannelHelper.h"
 #include "game/systems/frame/FrameClearSystem.h"
+#include "tests/game/systems/level/LoadedLevel.h"
 
 using namespace Tessel::Pellow;
 using namespace Tessel::Pellow::Systems;
@@ -33,18 +27,8 @@ const auto& VibrationChannel() {
 
 class VibrationSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets");
-        _db = DbLoader::LoadConfiguration(_scene, _prefabs, _problems);
-        ASSERT_NE(_db, nullptr) << _problems.ToString();
-        _state = std::make_unique<GlobalState>(
-            Engine::Ref<Engine::Gfx::Camera>{}, Engine::Ref<Engine::Transform>{}, *_db,
-            Engine::Ref<Engine::AudioSource>{}, Engine::Ref<Engine::AudioSource>{});
-    }
-    void TearDown() override {
-        Engine::Haptics::SetCurrent(nullptr);
-        if (_state) _state->Dispose();
-    }
+    void SetUp() override { ASSERT_NE(_state, nullptr); }
+    void TearDown() override { Engine::Haptics::SetCurrent(nullptr); }
 
     // Installs a recording backend with the given support and starts the system on it.
     HeadlessHaptics& InitWith(bool supported) {
@@ -54,11 +38,8 @@ protected:
         return *haptics;
     }
 
-    Engine::Scene _scene;
-    Engine::PrefabLoader _prefabs{_scene};
-    Engine::Problems _problems;
-    std::unique_ptr<DbManager> _db;
-    std::unique_ptr<GlobalState> _state;
+    Testing::LoadedLevel _level;
+    GlobalState* _state = _level.State.get();
     VibrationSystem _system;
 };
 
