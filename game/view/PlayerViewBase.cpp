@@ -47,9 +47,12 @@ void PlayerViewBase::PushBagItem(Engine::Transform* item) {
 }
 
 Engine::Transform* PlayerViewBase::GetBagItem() {
-    if (_bag.Length() == 0) return nullptr;
-    Engine::Transform* item = _bag[0];
-    _bag.RemoveAtSwapBack(0);
+    const int count = _bag.Length();
+    if (count == 0) return nullptr;
+    // The simulation takes gems off the end of its bag, so the view gives up its highest slot: the
+    // objects left keep slots 0..n-1 and the next fill lands on free slots.
+    Engine::Transform* item = _bag[count - 1];
+    _bag.RemoveAtSwapBack(count - 1);
     return item;
 }
 

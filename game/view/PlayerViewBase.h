@@ -58,7 +58,7 @@ public:
     // Local position of bag slot `id`: left and right column alternately, one row up every two slots.
     glm::vec3 BagItemPosition(int id) const;
     void PushBagItem(Engine::Transform* item);
-    // Takes the first object of the bag (the last one moves into its place); nullptr when empty.
+    // Takes the object of the highest slot (the newest); nullptr when empty.
     Engine::Transform* GetBagItem();
     // World position of the newest object in the bag, or of the view when the bag is empty.
     glm::vec3 LastBagPosition() const;

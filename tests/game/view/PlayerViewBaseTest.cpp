@@ -84,7 +84,7 @@ TEST(PlayerViewBase, HidingHidesTheBagTheFigureAndEveryGemInTheBag) {
         EXPECT_TRUE(gem->ActiveInHierarchy());
 }
 
-TEST(PlayerViewBase, BagHandsOutItsFirstItemAndTheLastTakesItsPlace) {
+TEST(PlayerViewBase, BagHandsOutItsNewestItemFirst) {
     ViewScene s;
     PlayerViewBase& view = s.Spawn<PlayerViewBase>("Player", PlayerJson);
     view.Init(2);
@@ -99,8 +99,9 @@ TEST(PlayerViewBase, BagHandsOutItsFirstItemAndTheLastTakesItsPlace) {
         view.PushBagItem(items[i]);  // the third grows the bag past its initial room
     }
     ExpectNear(view.LastBagPosition(), {2, 1, 0});
-    EXPECT_EQ(view.GetBagItem(), items[0]);
-    EXPECT_EQ(view.Bag()[0], items[2]);
+    EXPECT_EQ(view.GetBagItem(), items[2]);
+    EXPECT_EQ(view.Bag()[0], items[0]);
+    EXPECT_EQ(view.Bag()[1], items[1]);
     ExpectNear(view.LastBagPosition(), {1, 1, 0});
     EXPECT_EQ(view.Bag().Length(), 2);
 }

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "game/db/UIDb.h"
+#include "game/events/AddResourcesEvent.h"
 #include "game/events/EnableFlamerEvent.h"
 #include "game/events/PushPlayerBagEvent.h"
 #include "game/events/SyncPlayerBagHideEvent.h"
@@ -241,6 +242,54 @@ TEST(WorldSyncSystem, ALootTransferFliesItsGemsFromTheHeapIntoTheirSlotsWherever
                                        [&](glm::vec3 p) { return glm::length(p - expected) < 1e-3f; });
         EXPECT_TRUE(found) << "slot " << slot;
     }
+}
+
+// A trade takes gems off the end of the simulation's bag; the view must give up the same slots, or the
+// next fill lands on slots that still hold gems while the lowest ones stand empty.
+TEST(WorldSyncSystem, AfterAPaymentAndARefillTheBagGemsHoldExactlyTheLowestSlots) {
+    SyncCamp camp;
+    Engine::TransformBatch heap(16);
+    for (int i = 0; i < 12; ++i) {
+        Engine::GameObject& gem = camp.Level.Scene.CreateGameObject("Gem");
+        gem.GetTransform().SetPosition({4.0f, 0.0f, 4.0f});
+        heap.Add(&gem.GetTransform());
+    }
+    camp.View.LootPointsHolder.push_back(std::move(heap));
+    camp.PlaceHeap({4.0f, 4.0f}, 12);
+
+    const auto change = [&](int amount, ResourceMutation mutation) {
+        Engine::JobArray<ResourceValue> gains(amount > 0 ? 1 : 0, Engine::Allocator::Temp);
+        Engine::JobArray<ResourceValue> payments(amount < 0 ? 1 : 0, Engine::Allocator::Temp);
+        (amount > 0 ? gains : payments)[0] = {amount, CurrencyType::Gems};
+        ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{gains, payments, mutation};
+        camp.Frame([] {});
+        // The world sync's bag steps, in their order, for a second of flights.
+        for (int frame = 0; frame < 60; ++frame) {
+            camp.Frame([&] {
+                BagFlights::UpdateFlyingResources(camp.State);
+                BagFlights::ProcessFlyingBagItems(camp.State);
+                BagFlights::ProcessPushBagItems(camp.State);
+            });
+        }
+    };
+    const ResourceMutation loot(ResourceMutationReason::Loot, {0, 0, 0});
+    change(6, loot);
+    change(-4, ResourceMutation(ResourceMutationReason::Exchanger));
+    change(3, loot);
+    change(-1, ResourceMutation(ResourceMutationReason::Exchanger));
+    change(2, loot);
+
+    ASSERT_EQ(camp.Battle.PlayerBag.Length(), 6);
+    const View::PlayerViewBase& player = *camp.PlayerView;
+    ASSERT_EQ(player.Bag().Length(), 6);
+    std::vector<int> slots;
+    for (int i = 0; i < player.Bag().Length(); ++i) {
+        const glm::vec3 local = player.Bag()[i]->LocalPosition();
+        for (int slot = 0; slot < 8; ++slot)
+            if (glm::length(local - player.BagItemPosition(slot)) < 1e-3f) slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace
