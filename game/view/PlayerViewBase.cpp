@@ -1,5 +1,7 @@
 #include "game/view/PlayerViewBase.h"
 
+#include <algorithm>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -38,7 +40,8 @@ void PlayerViewBase::SwitchVisibility(bool visible) {
 
 glm::vec3 PlayerViewBase::BagItemPosition(int id) const {
     const float column = static_cast<float>(id % 2) - 0.5f;
-    const float row = static_cast<float>(id / 2);
+    const int rows = _bagMaxRows > 0 ? std::min(id / 2, _bagMaxRows - 1) : id / 2;
+    const float row = static_cast<float>(rows);
     return {_bagStart.x + column * _bagItemOffset.x, _bagStart.y + _bagItemOffset.y * row, _bagStart.z};
 }
 

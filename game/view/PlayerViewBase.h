@@ -34,6 +34,7 @@ public:
         v.Field("_animator", _animator);
         v.Field("_bagStart", _bagStart);
         v.Field("_bagItemOffset", _bagItemOffset);
+        v.Field("_bagMaxRows", _bagMaxRows);
         v.Field("_bagRoot", _bagRoot);
         v.Field("_weaponRoot", _weaponRoot);
         v.Field("_bagStayData", _bagStayData);
@@ -56,6 +57,8 @@ public:
     void SwitchVisibility(bool visible);
 
     // Local position of bag slot `id`: left and right column alternately, one row up every two slots.
+    // With a row limit the pictured stack stops growing there: higher slots rest on the top row, and
+    // the HUD's count tells how many the bag holds.
     glm::vec3 BagItemPosition(int id) const;
     void PushBagItem(Engine::Transform* item);
     // Takes the object of the highest slot (the newest); nullptr when empty.
@@ -84,6 +87,7 @@ private:
     Engine::Ref<Engine::Animator> _animator;
     glm::vec3 _bagStart{0.0f};
     glm::vec2 _bagItemOffset{0.0f};
+    int _bagMaxRows = 0;  // rows of the pictured stack; 0 lets it grow without end
     Engine::Ref<Engine::Transform> _bagRoot;
     Engine::Ref<Engine::Transform> _weaponRoot;
     glm::vec4 _bagStayData{0.0f, 0.0f, 0.0f, 1.0f};

@@ -19,12 +19,15 @@
 #include "engine/scene/GameObject.h"
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
+#include "game/db/PlayerBagBoost.h"
+#include "game/events/AddResourcesEvent.h"
 #include "game/events/UIJoystickInputEvent.h"
 #include "game/events/UIPopupActionEvent.h"
 #include "game/events/UIStoreCloseEvent.h"
 #include "game/framework/ChannelBus.h"
 #include "game/systems/level/LifeCycleSystem.h"
 #include "game/systems/pools/PoolKeys.h"
+#include "game/systems/pools/PooledTransforms.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "game/view/ActionProgressBar.h"
 #include "game/view/ExchangerView.h"
@@ -181,10 +184,16 @@ bool Showcase::ShootWorld() {
     RestoreCamera();
 
     ShowScreens(true);
+    StageFullBag();
+    ok = ok && Shoot("full-bag.png");
+    RestoreCamera();
+    EmptyBag();
+
     WalkIntoField();
     remember();
     ShowScreens(false);
     ok = ok && Shoot("field.png");
+
     ShowScreens(true);
 
     _camera = nullptr;
@@ -369,6 +378,60 @@ void Showcase::WalkIntoField() {
         Frames(1, glm::normalize(entry - position()));
     Frames(50, {-0.6f, 0.8f});
     Frames(60);
+}
+
+void Showcase::StageFullBag() {
+    GlobalState& state = *_game.State();
+    Systems::BattleState& battle = state.BattleState;
+    Systems::LevelViewState& view = state.LevelViewState;
+    View::PlayerViewBase* player = view.PlayerView.Get();
+    if (player == nullptr) return;
+    int capacity = Systems::LifeCycleSystem::InitialBagCapacity;
+    for (const auto& boost : state.DbManager().PlayerBoostDb().Data)
+        if (const auto* bag = dynamic_cast<const PlayerBagBoost*>(boost))
+            capacity += bag->Quantity() * bag->Extend();
+    battle.BagCapacity = capacity;
+    const int room = capacity - battle.PlayerBag.Length();
+    if (room <= 0) return;
+
+    // A heap of exactly the missing gems in front of the figure, handed over as one loot transfer.
+    const Engine::Transform& figure = player->GetTransform();
+    const glm::vec3 front = figure.Position() + figure.Rotation() * glm::vec3(0.0f, 0.0f, 1.5f);
+    Engine::TransformBatch heap(room);
+    for (int i = 0; i < room; ++i) {
+        Engine::Transform* gem = Systems::TakeFromPool<Systems::FlyingBaseGemRoot>();
+        if (gem == nullptr) break;
+        gem->GetGameObject().SetActive(true);
+        gem->SetPosition(front);
+        heap.Add(gem);
+    }
+    const int heapId = static_cast<int>(view.LootPointsHolder.size());
+    view.LootPointsHolder.push_back(std::move(heap));
+    Engine::JobArray<Systems::ResourceValue> gains(1, Engine::Allocator::Temp);
+    gains[0] = {room, Systems::CurrencyType::Gems};
+    ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{
+        gains, Engine::JobArray<Systems::ResourceValue>(0, Engine::Allocator::Temp),
+        Systems::ResourceMutation(Systems::ResourceMutationReason::Loot, {heapId, 0, 0})};
+    Frames(60);
+
+    // From behind and a little to the side, the HUD's count above telling how many the bag holds.
+    const glm::vec3 back = figure.Rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+    const glm::vec3 right = figure.Rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 at = figure.Position() + glm::vec3(0.0f, 1.1f, 0.0f);
+    Aim(at + back * 4.0f + right * 1.2f + glm::vec3(0.0f, 1.5f, 0.0f), at, 45.0f);
+}
+
+void Showcase::EmptyBag() {
+    GlobalState& state = *_game.State();
+    const int gems = state.BattleState.PlayerBag.Length();
+    if (gems == 0) return;
+    // A payment takes them back out of the bag and its view, as a trade would.
+    Engine::JobArray<Systems::ResourceValue> payments(1, Engine::Allocator::Temp);
+    payments[0] = {-gems, Systems::CurrencyType::Gems};
+    ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{
+        Engine::JobArray<Systems::ResourceValue>(0, Engine::Allocator::Temp), payments,
+        Systems::ResourceMutation(Systems::ResourceMutationReason::Internal)};
+    Frames(30);
 }
 
 bool Showcase::ShootScreens(glm::ivec2 size) {

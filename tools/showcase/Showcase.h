@@ -47,6 +47,10 @@ private:
     void StageTeleport();
     void StageHeap();
     void WalkIntoField();
+    // Fills the bag to the largest capacity the bag boosts reach, through a loot transfer and its
+    // flights, and frames the figure's back.
+    void StageFullBag();
+    void EmptyBag();
 
     // Writes the frame as it stands into the output folder under `name`.
     bool Shoot(const std::string& name);

@@ -58,6 +58,24 @@ TEST(PlayerViewBase, BagSlotsAlternateColumnsAndClimbEveryTwoSlots) {
     }
 }
 
+TEST(PlayerViewBase, ARowLimitStopsThePicturedStackAtItsTopRow) {
+    ViewScene s;
+    PlayerViewBase& view = s.Spawn<PlayerViewBase>("Player", R"({
+      "name": "Player",
+      "components": [{"type": "PlayerViewBase", "_bagStart": [0.1, 1.0, -0.5], "_bagItemOffset": [0.4, 0.3],
+                      "_bagMaxRows": 3}]
+    })");
+    const struct {
+        int Id;
+        float Column;
+        int Row;
+    } slots[] = {{3, 0.5f, 1}, {4, -0.5f, 2}, {5, 0.5f, 2}, {6, -0.5f, 2}, {7, 0.5f, 2}, {94, -0.5f, 2}};
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(slot.Id);
+        ExpectNear(view.BagItemPosition(slot.Id), {0.1f + slot.Column * 0.4f, 1.0f + 0.3f * slot.Row, -0.5f});
+    }
+}
+
 TEST(PlayerViewBase, HidingHidesTheBagTheFigureAndEveryGemInTheBag) {
     ViewScene s;
     PlayerViewBase& view = s.Spawn<PlayerViewBase>("Player", PlayerJson);

@@ -1,5 +1,7 @@
 // The shipped content: every prefab loads, draws every part it has, and every template the
 // configuration names comes out of Instantiate as a working view.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "game/db/DbLoader.h"
 #include "game/db/DbManager.h"
+#include "game/db/PlayerBagBoost.h"
+#include "game/systems/level/LifeCycleSystem.h"
 #include "game/view/ActionProgressBar.h"
 #include "game/view/CircleHighlight.h"
 #include "game/view/ExchangerView.h"
@@ -154,6 +158,34 @@ struct Configuration {
         if (model != nullptr) S.Scene.Instantiate(*model);
     }
 };
+
+// However many gems the bag boosts let the player carry, the pictured stack stays on the figure's
+// back: it starts in the basket and ends within a head's height above the figure.
+TEST(ShippedTemplates, TheBagStackStaysALoadOnTheBackUpToTheLargestBag) {
+    Configuration c;
+    ASSERT_NE(c.Db, nullptr) << c.Problems.ToString();
+    int capacity = Systems::LifeCycleSystem::InitialBagCapacity;
+    for (const PlayerBoostBase* boost : c.Db->PlayerBoostDb().Data)
+        if (const auto* bag = dynamic_cast<const PlayerBagBoost*>(boost))
+            capacity += bag->Quantity() * bag->Extend();
+    ASSERT_GT(capacity, Systems::LifeCycleSystem::InitialBagCapacity) << "a bag boost is shipped";
+
+    PlayerViewBase* player = c.Spawn(c.Db->PlayerDb().Data.at(0)->View);
+    ASSERT_NE(player, nullptr);
+    constexpr float FigureHeight = 1.6f;
+    float top = 0.0f;
+    for (int slot = 0; slot < capacity; ++slot) {
+        const glm::vec3 p = player->BagItemPosition(slot);
+        top = std::max(top, p.y);
+        EXPECT_LT(p.z, 0.0f) << "slot " << slot << " behind the figure";
+        EXPECT_LT(std::abs(p.x), 0.3f) << "slot " << slot << " within the shoulders";
+    }
+    const Engine::Transform* basket = player->BagRoot();
+    ASSERT_NE(basket, nullptr);
+    EXPECT_LT(player->BagItemPosition(0).y, basket->LocalPosition().y + 0.3f)
+        << "the stack starts in the basket";
+    EXPECT_LT(top, FigureHeight * 1.25f);
+}
 
 TEST(ShippedTemplates, EveryTemplateTheDatabasesNameMakesAWorkingView) {
     Configuration c;
