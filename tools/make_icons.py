@@ -134,6 +134,10 @@ def main():
                    (circle(108, 62, 14), (255, 170, 40))])
     draw("Inferno", [(box(64, 58, 48, 18, 8), (60, 40, 90)), (box(26, 86, 14, 28, 6), (40, 26, 64)),
                      (circle(112, 58, 12), (255, 90, 30)), (circle(112, 58, 6), (255, 230, 120))])
+    # The HUD's pointer to the teleport, tip up (the HUD turns it): a dark rim keeps it readable on snow.
+    arrow = polygon([(c, 12), (114, 64), (84, 64), (84, 114), (44, 114), (44, 64), (14, 64)])
+    draw("Arrow", [(lambda x, y: arrow(x, y) - 7, (40, 30, 60)), (arrow, (255, 176, 40)),
+                   (polygon([(c, 26), (96, 58), (c, 58)]), (255, 222, 120))])
 
 
 if __name__ == "__main__":

@@ -263,8 +263,8 @@ void InGameUI::RefreshFollowArrow(const Systems::BattleState& battle) {
     const float width = plane != nullptr ? plane->GetRect().Width() : 0.0f;
     const float radius = width * 0.5f - arrow->GetRectTransform().GetRect().Height();
     arrow->GetRectTransform().SetAnchoredPosition(direction * radius);
-    const float turn = direction.x < 0.0f ? 1.0f : (direction.x > 0.0f ? -1.0f : 0.0f);
-    const float angle = std::acos(std::clamp(direction.y, -1.0f, 1.0f)) * turn;
+    // Up on screen is ahead (+z); the sprite's tip turns counter-clockwise toward -x.
+    const float angle = std::atan2(-direction.x, direction.y);
     arrow->GetTransform().SetRotation(glm::angleAxis(angle, glm::vec3(0.0f, 0.0f, 1.0f)));
 }
 

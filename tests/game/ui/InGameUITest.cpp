@@ -197,6 +197,24 @@ TEST_F(InGameUITest, TheArrowLeadsToTheTeleportOnceEveryKeyIsCollected) {
     const glm::vec3 tip = hud->PortalArrow()->GetTransform().Rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
     EXPECT_NEAR(tip.x, -1.0f, 1e-5f) << "turned to point left";
 
+    // The tip points where the teleport lies, behind the player too.
+    const struct {
+        glm::vec3 Player;
+        glm::vec2 Tip;
+    } bearings[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f}},                    // ahead
+        {{0.0f, 0.0f, 60.0f}, {0.0f, -1.0f}},                  // straight behind
+        {{-20.0f, 0.0f, 50.0f}, {0.70710677f, -0.70710677f}},  // behind, to the right
+        {{-30.0f, 0.0f, 30.0f}, {1.0f, 0.0f}},                 // right
+    };
+    for (const auto& b : bearings) {
+        battle().ActivePlayerPtr().Position = b.Player;
+        Frame();
+        const glm::vec3 turned = hud->PortalArrow()->GetTransform().Rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+        EXPECT_NEAR(turned.x, b.Tip.x, 1e-5f) << b.Player.x << ", " << b.Player.z;
+        EXPECT_NEAR(turned.y, b.Tip.y, 1e-5f) << b.Player.x << ", " << b.Player.z;
+    }
+
     battle().ActivePlayerPtr().Position = {3.0f, 0.0f, 27.0f};  // within 5 units
     Frame();
     EXPECT_FALSE(hud->PortalArrow()->Enabled());
