@@ -4,6 +4,7 @@
 
 #include "core/MathHelper.h"
 #include "engine/scene/GameObject.h"
+#include "game/events/UIIngameClickEvent.h"
 #include "game/events/UIJoystickInputEvent.h"
 #include "game/framework/ChannelBus.h"
 
@@ -27,6 +28,8 @@ void PlayerInputPopup::Refresh(IRootState&) {
 }
 
 void PlayerInputPopup::OnPointerDown(const PointerEventData& event) {
+    // Every touch of the playing field is also a tap (it skips a camera show).
+    Framework::ChannelBus<Events::UIIngameClickEvent>::Channel += Events::UIIngameClickEvent{event.Position};
     // A second finger never takes over the joystick.
     if (_initialPointerId.HasValue) return;
     SetActive(true);

@@ -14,6 +14,7 @@
 #include "core/pools/EnginePoolAllocatorHelper.h"
 #include "core/pools/EnginePoolImpostorAllocator.h"
 #include "engine/fx/FluidFlame.h"
+#include "engine/base/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/math/MathUtil.h"
 #include "engine/scene/GameObject.h"
@@ -190,6 +191,7 @@ bool Showcase::ShootWorld() {
     EmptyBag();
 
     WalkIntoField();
+    ok = ok && ShootFlyOver();
     remember();
     ShowScreens(false);
     ok = ok && Shoot("field.png");
@@ -374,10 +376,31 @@ void Showcase::WalkIntoField() {
         Ground(camp != nullptr ? camp->SnowStartPoint() : battle.ActivePlayerPtr().Position) +
         glm::vec2(0.0f, 1.0f);
     const auto position = [&] { return Ground(battle.ActivePlayerPtr().Position); };
-    for (int i = 0; i < 900 && glm::length(entry - position()) > 0.4f; ++i)
+    for (int i = 0; i < 900 && glm::length(entry - position()) > 0.4f; ++i) {
         Frames(1, glm::normalize(entry - position()));
+        // The first step into the snow starts the fly-over; it is shot before the walk goes on.
+        if (state.Phase == GamePhase::FieldObserve) return;
+    }
+}
+
+bool Showcase::ShootFlyOver() {
+    GlobalState& state = *_game.State();
+    const ObserveState& observe = state.ObserveState;
+    // Halfway through the highlights, when their pulse is at its height.
+    for (int i = 0; i < 1200 && state.Phase == GamePhase::FieldObserve; ++i) {
+        const float now = Engine::Time::GameTime();
+        if (observe.Phase == ObservePhase::HighlightBuildings &&
+            now >= (observe.PhaseStartTime + observe.PhaseEndTime) * 0.5f) {
+            if (!Shoot("fly-over.png")) return false;
+            break;
+        }
+        Frames(1);
+    }
+    for (int i = 0; i < 1200 && state.Phase == GamePhase::FieldObserve; ++i)
+        Frames(1);
     Frames(50, {-0.6f, 0.8f});
     Frames(60);
+    return true;
 }
 
 void Showcase::StageFullBag() {

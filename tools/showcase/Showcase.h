@@ -46,7 +46,10 @@ private:
     void RestoreStartingGun();
     void StageTeleport();
     void StageHeap();
+    // Walks over the bridge until the first step into the snow starts the fly-over.
     void WalkIntoField();
+    // Shoots the fly-over at its highlights, lets it end and walks on into the field.
+    bool ShootFlyOver();
     // Fills the bag to the largest capacity the bag boosts reach, through a loot transfer and its
     // flights, and frames the figure's back.
     void StageFullBag();

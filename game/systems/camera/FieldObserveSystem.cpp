@@ -11,10 +11,17 @@
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "game/db/DbManager.h"
+#include "game/events/ForcePlaceCameraEvent.h"
+#include "game/events/UIIngameClickEvent.h"
+#include "game/framework/ChannelBus.h"
+#include "game/framework/ChannelHelper.h"
 #include "game/systems/camera/CameraMath.h"
 #include "game/view/RectHighlight.h"
 
 namespace Tessel::Pellow::Systems {
+
+using Framework::ChannelBus;
+using Framework::ChannelHelper;
 
 namespace {
 
@@ -40,8 +47,40 @@ float TravelTime(const GlobalState& state, glm::vec3 from, glm::vec3 to) {
 
 }  // namespace
 
+bool FieldObserveSystem::InField(const GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    if (battle.Player.Length() == 0) return false;
+    return glm::dot(battle.ActivePlayerPtr().Position - battle.CollisionInfo.GridStart,
+                    battle.CollisionInfo.GridMask) > 0.0f;
+}
+
+void FieldObserveSystem::StartFlyOverOnFieldEntry(GlobalState& state) {
+    const int32_t level = state.BattleState.IslandId;
+    if (_flownOverLevel == level || !InField(state)) return;
+    _flownOverLevel = level;
+    state.BattleState.ActivePlayerPtr().Velocity = 0.0f;
+    state.Phase = GamePhase::FieldObserve;
+    state.ObserveState.Phase = ObservePhase::SetupIn;
+}
+
+void FieldObserveSystem::Skip(GlobalState& state) {
+    // Highlights on screen go back to their pool; after their phase they are back already.
+    if (state.ObserveState.Phase == ObservePhase::HighlightBuildings) FreeHighlights(state);
+    const CameraSetup* camp = state.DbManager().CameraSetup().CampSetup;
+    Engine::Gfx::Camera* camera = state.Camera().Get();
+    if (camera != nullptr && camp != nullptr) camera->FieldOfView = camp->RegularFov();
+    // The follow camera lands on its framing in its next step instead of gliding from the sky.
+    ChannelBus<Events::ForcePlaceCameraEvent>::Channel += Events::ForcePlaceCameraEvent{};
+    state.Phase = GamePhase::BattleProgress;
+}
+
 void FieldObserveSystem::Refresh(GlobalState& state) {
+    if (state.Phase == GamePhase::BattleProgress) StartFlyOverOnFieldEntry(state);
     if (state.Phase != GamePhase::FieldObserve) return;
+    if (ChannelHelper::Pull(ChannelBus<Events::UIIngameClickEvent>::Channel).HasValue) {
+        Skip(state);
+        return;
+    }
     switch (state.ObserveState.Phase) {
         case ObservePhase::SetupIn:
             SetupCameraIn(state);

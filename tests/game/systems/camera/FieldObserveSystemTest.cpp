@@ -6,12 +6,16 @@
 #include <glm/geometric.hpp>
 
 #include "engine/scene/GameObject.h"
+#include "game/events/ForcePlaceCameraEvent.h"
+#include "game/events/UIIngameClickEvent.h"
+#include "game/framework/ChannelBus.h"
 #include "game/view/PointHighlightBase.h"
 #include "tests/game/systems/exchange/CampFixture.h"
 
 namespace Tessel::Pellow::Systems {
 namespace {
 
+using Framework::ChannelBus;
 using Testing::CampFixture;
 
 void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-3f) {
@@ -140,6 +144,75 @@ TEST(FieldObserveSystem, TheFlyOverHighlightsTheBuildingsAndEndsInPlay) {
         // Handed back at the camp framing, where the follow starts from.
         ExpectNear(f.State.CameraPosition, f.CampFraming(), f.OneStep());
         EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Camp.RegularFov());
+    }
+}
+
+// The fly-over is what a player sees on first stepping into a level's snow, once per level.
+TEST(FieldObserveSystem, TheFlyOverStartsOnceWhenALevelsFieldIsFirstEntered) {
+    ObserveFixture f;
+    f.Battle.CollisionInfo.GridStart = {-0.45f, 0.0f, 40.0f};
+    f.Battle.CollisionInfo.GridMask = {0.0f, 0.0f, 1.0f};
+    f.State.Phase = GamePhase::BattleProgress;
+    const auto playThrough = [&f] {
+        int frames = 0;
+        while (f.State.Phase == GamePhase::FieldObserve && frames++ < 5000)
+            f.Step();
+    };
+
+    f.MoveTo({0.0f, 0.0f, 39.9f}, 3.0f);  // on the bridge, short of the entrance edge
+    f.Step();
+    EXPECT_EQ(f.State.Phase, GamePhase::BattleProgress);
+
+    f.MoveTo({0.0f, 0.0f, 40.2f}, 3.0f);
+    f.Step();
+    EXPECT_EQ(f.State.Phase, GamePhase::FieldObserve);
+    EXPECT_EQ(f.State.ObserveState.Phase, ObservePhase::MoveIn) << "set up in the frame it started";
+    EXPECT_EQ(f.ThePlayer().Velocity, 0.0f) << "the player stops for it";
+    playThrough();
+    EXPECT_EQ(f.State.Phase, GamePhase::BattleProgress);
+
+    // Back to the camp and in again: this level's field has been shown.
+    f.MoveTo({0.0f, 0.0f, 30.0f});
+    f.Step();
+    f.MoveTo({0.0f, 0.0f, 45.0f});
+    f.Step();
+    EXPECT_EQ(f.State.Phase, GamePhase::BattleProgress);
+
+    // The next level's field is new again.
+    f.Battle.IslandId += 1;
+    f.Step();
+    EXPECT_EQ(f.State.Phase, GamePhase::FieldObserve);
+}
+
+// A tap ends whichever move runs, at once, and hands the camera back framed for play.
+TEST(FieldObserveSystem, ATapSkipsTheShowAndPutsAwayItsHighlights) {
+    const ObservePhase skipIn[] = {ObservePhase::MoveIn, ObservePhase::HighlightBuildings,
+                                   ObservePhase::MoveOut, ObservePhase::TinyShow};
+    for (const ObservePhase phase : skipIn) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        ObserveFixture f;
+        f.PlaceExchanger(0, {-6.0f, 30.0f});
+        f.PlaceExchanger(0, {6.0f, 30.0f});
+        f.Start(phase == ObservePhase::TinyShow ? ObservePhase::SetupTinyShow : ObservePhase::SetupIn);
+        int frames = 0;
+        while (f.State.ObserveState.Phase != phase && frames++ < 5000)
+            f.Step();
+        f.Step();  // a frame into the phase
+        ASSERT_EQ(f.State.ObserveState.Phase, phase);
+        ASSERT_EQ(f.State.Phase, GamePhase::FieldObserve);
+        ChannelBus<Events::ForcePlaceCameraEvent>::Channel.Events().Clear();
+
+        ChannelBus<Events::UIIngameClickEvent>::Channel += Events::UIIngameClickEvent{{100.0f, 200.0f}};
+        f.Step();
+        EXPECT_EQ(f.State.Phase, GamePhase::BattleProgress);
+        EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Camp.RegularFov());
+        EXPECT_EQ(ChannelBus<Events::ForcePlaceCameraEvent>::Channel.Events().Count(), 1)
+            << "the follow camera lands on its framing in its next step";
+        for (const auto& highlight : f.State.ObserveState.Highlights)
+            if (highlight) {
+                EXPECT_FALSE(highlight->GetGameObject().ActiveSelf());
+            }
+        ChannelBus<Events::ForcePlaceCameraEvent>::Channel.Events().Clear();
     }
 }
 
