@@ -87,10 +87,38 @@ int GearsWanted(const GlobalState& state) {
     return cheapest > gears ? cheapest - gears : 0;
 }
 
+// Gold kept back for a gun. Once every boost sold for gold has its first level, a better gun melts
+// more snow than further boost levels would: the gold goes into the cheapest gun not owned yet.
+int GoldReserve(const GlobalState& state) {
+    const BattleState& battle = state.BattleState;
+    const auto& boosts = state.DbManager().PlayerBoostDb();
+    for (int id = 0; id < boosts.Length(); ++id)
+        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr &&
+                                                            boost->Currency() == CurrencyType::Gold &&
+                                                            boost->Quantity() > 0 && boost->Level(state) == 0)
+            return 0;
+    int cheapest = 0;
+    const auto& guns = state.DbManager().GunDb();
+    for (int id = 1; id < guns.Length(); ++id)
+        if (const GunDescription* gun = guns.Find(id); gun != nullptr && battle.PurchasedGuns[id] == 0 &&
+                                                       gun->Price().Currency == CurrencyType::Gold &&
+                                                       (cheapest == 0 || gun->Price().Amount < cheapest))
+            cheapest = gun->Price().Amount;
+    return cheapest;
+}
+
+// A boost the bot buys now: sold, paid for, and, if it costs gold, leaving the gun's reserve whole.
+bool WantBoost(const GlobalState& state, const PlayerBoostBase& boost) {
+    if (!boost.Available(state)) return false;
+    if (boost.Currency() != CurrencyType::Gold) return true;
+    const int gold = Count(state.BattleState, CurrencyType::Gold);
+    return gold - boost.CalculatePrice(boost.Level(state)) >= GoldReserve(state);
+}
+
 bool AnyBoostAffordable(const GlobalState& state) {
     const auto& boosts = state.DbManager().PlayerBoostDb();
     for (int id = 0; id < boosts.Length(); ++id)
-        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr && boost->Available(state))
+        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr && WantBoost(state, *boost))
             return true;
     return false;
 }
@@ -160,6 +188,10 @@ void AutoplayBot::BeforeFrame() {
     ++_frame;
     GlobalState* state = State();
     if (state == nullptr) return;
+    if (_skipTapFrame >= 0 && state->Phase != GamePhase::FieldObserve) {
+        if (_skipTapFrame == _frame - 1) ++_stats.FlyOversSkipped;
+        _skipTapFrame = -1;
+    }
     switch (state->Phase) {
         case GamePhase::BattlePause:
             Release();
@@ -179,6 +211,9 @@ void AutoplayBot::BeforeFrame() {
             if (_navLevel != state->BattleState.IslandId || _nav.Empty()) StartLevel(*state);
             Play(*state);
             return;
+        case GamePhase::FieldObserve:
+            SkipFlyOver(*state);
+            return;
         case GamePhase::SleepAnimation:
             if (!_sleptThisLevel) ++_stats.Sleeps;
             _sleptThisLevel = true;
@@ -188,6 +223,23 @@ void AutoplayBot::BeforeFrame() {
             Release();
             return;
     }
+}
+
+void AutoplayBot::SkipFlyOver(GlobalState& state) {
+    if (_stick.Down) {
+        Release();
+        return;
+    }
+    // The short show at a level's start is left to play; the fly-over over the field is skipped.
+    const ObservePhase phase = state.ObserveState.Phase;
+    if (phase == ObservePhase::SetupTinyShow || phase == ObservePhase::TinyShow || _skipTapFrame >= 0) return;
+    glm::vec2 press;
+    float radius = 0.0f;
+    if (!FindJoystickSpot(press, radius)) return;
+    Engine::PointerQueue::Push({Engine::PointerEventType::Down, TapPointerId, press});
+    Engine::PointerQueue::Push({Engine::PointerEventType::Up, TapPointerId, press});
+    ++_stats.Taps;
+    _skipTapFrame = _frame;
 }
 
 void AutoplayBot::StartLevel(GlobalState& state) {
@@ -327,6 +379,13 @@ AutoplayBot::Task AutoplayBot::Choose(GlobalState& state) {
     }
     if (auto pickup = BestPickup(state)) return *pickup;
     if (keys > battle.UsedKeyGems) return {.Kind = TaskKind::Teleport, .Point = Ground(battle.LevelEndPoint)};
+    // Nothing left but what was given up: a player would try again (the flame has melted more since,
+    // and a path from here may differ) rather than stand still.
+    if (!_droppedKeys.empty() || !_droppedLoot.empty()) {
+        _droppedKeys.clear();
+        _droppedLoot.clear();
+        if (auto pickup = BestPickup(state)) return *pickup;
+    }
     return {};
 }
 
@@ -366,7 +425,7 @@ std::optional<AutoplayBot::Task> AutoplayBot::CampErrand(GlobalState& state) {
             i >= 0) {
             const DefaultResourceExchangerDescription* trade = Trade(state, battle.Exchangers[i].DbId);
             const int perGear = std::max(trade->From().Amount, 1) / std::max(trade->To().Amount, 1);
-            if (wallet.x >= perGear * wanted)
+            if (wallet.x - GoldReserve(state) >= perGear * wanted)
                 return Task{.Kind = TaskKind::TradeGold,
                             .Index = i,
                             .Point = battle.Exchangers[i].Position,
@@ -581,7 +640,7 @@ void AutoplayBot::Shop(GlobalState& state) {
             if (row == nullptr || row->Button() == nullptr) continue;
             rowButtons.push_back(row->Button());
             const PlayerBoostBase* boost = boosts.Find(row->Id());
-            if (boost == nullptr || !row->Available() || !boost->Available(state) || refused(row->Id()))
+            if (boost == nullptr || !row->Available() || !WantBoost(state, *boost) || refused(row->Id()))
                 continue;
             if (!Tap(*row->Button())) {
                 _refusedRows.push_back(row->Id());

@@ -3,7 +3,9 @@
 // presses, drags and releases on the joystick overlay to walk, and taps shop rows and the close
 // button at their on-screen rectangles. It collects key gems and gem heaps (the flame melts the snow
 // ahead while it walks), trades gems at the exchangers when the bag is full, buys boosts and guns it
-// can afford, sleeps before heading out when the rest is ready, and delivers the keys at the teleport.
+// can afford (once the first boost levels are in, it saves its gold for a gun), sleeps before heading
+// out when the rest is ready, skips the camera fly-over with a tap, and delivers the keys at the
+// teleport.
 //
 // Usage: AutoplayBot bot(game); each frame: bot.BeforeFrame(); host.RunFrame();
 // An installed UI event system (Engine::UI::EventSystem::Current) carries the taps. Decisions depend
@@ -50,6 +52,7 @@ struct AutoplayStats {
     int Trades = 0;  // visits to an exchanger
     int Sleeps = 0;
     int Stuck = 0;            // targets given up for lack of progress
+    int FlyOversSkipped = 0;  // camera fly-overs ended by a tap on the playing field
     std::string LastGivenUp;  // which, and why
 };
 
@@ -92,6 +95,8 @@ private:
     UI::PopupBase* ActivePopup(int type) const;
 
     void StartLevel(GlobalState& state);
+    // During the fly-over: lifts the stick, then taps the playing field once to skip it.
+    void SkipFlyOver(GlobalState& state);
     void Play(GlobalState& state);
     void Shop(GlobalState& state);
 
@@ -145,6 +150,8 @@ private:
     std::vector<int> _refusedRows;
     int _closeTaps = 0;
     int _openShop = -1;
+
+    int _skipTapFrame = -1;  // frame of the tap that should end the running fly-over
 };
 
 }  // namespace Tessel::Pellow::App

@@ -1,5 +1,6 @@
 #include "app/autoplay/AutoplayRunner.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/headless/HeadlessCamera.h"
@@ -19,6 +20,39 @@ int Count(const GlobalState& state, CurrencyType currency) {
     return state.BattleState.Resources[static_cast<int>(currency)];
 }
 
+int Sum(const Engine::JobArray<int32_t>& counts) {
+    int sum = 0;
+    for (int i = 0; counts.IsCreated() && i < counts.Length(); ++i)
+        sum += counts[i];
+    return sum;
+}
+
+// The counts a frame may change, to tell trades and purchases apart afterwards.
+struct Ledger {
+    int Gems = 0, Gold = 0, Gears = 0, Boosts = 0, Guns = 0;
+
+    static Ledger Of(const GlobalState& state) {
+        return {Count(state, CurrencyType::Gems), Count(state, CurrencyType::Gold),
+                Count(state, CurrencyType::Gears), Sum(state.BattleState.PurchasedBoosts),
+                Sum(state.BattleState.PurchasedGuns)};
+    }
+};
+
+// One frame's changes into the level's record. An exchange pays one currency and gives another in
+// the same frame; a purchase is told by the purchase counts.
+void Tally(AutoplayLevel& level, const Ledger& before, const Ledger& after) {
+    const int boosts = after.Boosts - before.Boosts, guns = after.Guns - before.Guns;
+    level.BoostsBought += std::max(boosts, 0);
+    level.GunsBought += std::max(guns, 0);
+    const int gears = after.Gears - before.Gears;
+    level.GearsEarned += std::max(gears, 0);
+    level.GearsSpent += std::max(-gears, 0);
+    if (boosts > 0 && gears < 0) level.GearBoostsBought += boosts;
+    if (boosts != 0 || guns != 0) return;
+    if (after.Gems < before.Gems && after.Gold > before.Gold) ++level.GemTrades;
+    if (after.Gold < before.Gold && gears > 0) ++level.GoldTrades;
+}
+
 }  // namespace
 
 AutoplayRunner::AutoplayRunner(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera* camera)
@@ -27,7 +61,10 @@ AutoplayRunner::AutoplayRunner(Engine::HeadlessHost& host, GameBootstrap& game, 
 std::string AutoplayRunner::Describe(const AutoplayLevel& level) {
     std::ostringstream line;
     line << "level " << level.Level << " done: frames " << level.Frames << ", keys " << level.Keys
-         << ", gems " << level.Gems << ", gold " << level.Gold << ", gears " << level.Gears;
+         << ", gems " << level.Gems << ", gold " << level.Gold << ", gears " << level.Gears << "; trades "
+         << level.GemTrades << " gems->gold, " << level.GoldTrades << " gold->gears; bought "
+         << level.BoostsBought << " boosts (" << level.GearBoostsBought << " for gears), " << level.GunsBought
+         << " guns; gears +" << level.GearsEarned << " -" << level.GearsSpent;
     return line.str();
 }
 
@@ -45,9 +82,13 @@ bool AutoplayRunner::Run(const AutoplayRunDesc& desc) {
     int teleportFrames = 0;
     bool levelShot = false;
     AutoplayLevel ending;
+    AutoplayLevel tally;  // what the level in play has seen so far
     int level = -1;
     while (static_cast<int>(_levels.size()) < desc.Levels) {
         _bot.BeforeFrame();
+        const GlobalState* before = _game.State();
+        const Ledger ledger = before != nullptr ? Ledger::Of(*before) : Ledger{};
+        const bool counted = before != nullptr;
         _host.RunFrame();
         ++_frames;
         ++levelFrames;
@@ -58,6 +99,7 @@ bool AutoplayRunner::Run(const AutoplayRunDesc& desc) {
         }
         const auto& battle = state->BattleState;
         if (level < 0) level = battle.IslandId;
+        if (counted && battle.IslandId == level) Tally(tally, ledger, Ledger::Of(*state));
 
         if (desc.ShotEvery > 0 && !desc.ShotsDir.empty() && _frames % desc.ShotEvery == 0 &&
             !Shoot(HeadlessCamera::SequencePath(desc.ShotsDir, _frames)))
@@ -73,6 +115,14 @@ bool AutoplayRunner::Run(const AutoplayRunDesc& desc) {
             ending.NextGold = Count(*state, CurrencyType::Gold);
             ending.NextGears = Count(*state, CurrencyType::Gears);
             ending.NextBag = battle.PlayerBag.Length();
+            ending.GemTrades = tally.GemTrades;
+            ending.GoldTrades = tally.GoldTrades;
+            ending.BoostsBought = tally.BoostsBought;
+            ending.GearBoostsBought = tally.GearBoostsBought;
+            ending.GunsBought = tally.GunsBought;
+            ending.GearsEarned = tally.GearsEarned;
+            ending.GearsSpent = tally.GearsSpent;
+            tally = {};
             if (!levelShot && !desc.ScreenshotPath.empty() &&
                 !Shoot(
                     HeadlessCamera::NumberedPath(desc.ScreenshotPath, static_cast<int>(_levels.size()) + 1)))

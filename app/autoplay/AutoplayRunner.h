@@ -29,6 +29,11 @@ struct AutoplayLevel {
     int Keys = 0;                       // keys delivered at its teleport
     int Gems = 0, Gold = 0, Gears = 0;  // counts when it ended
     int Bag = 0;                        // gems carried when it ended
+    // What happened in it, read from the counts frame by frame: exchanges that went through (gems
+    // for gold, gold for gears), boost levels and guns bought, and gears gained and paid.
+    int GemTrades = 0, GoldTrades = 0;
+    int BoostsBought = 0, GearBoostsBought = 0, GunsBought = 0;
+    int GearsEarned = 0, GearsSpent = 0;
     // The first frame of the next level.
     int NextLevel = 0;
     int NextKeys = 0;

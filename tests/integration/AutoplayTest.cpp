@@ -3,8 +3,9 @@
 // player owns is carried into the next level while the keys start again from zero, and a run is the
 // same every time for one seed.
 //
-// Optimised builds play levels 0 to 4 with three seeds. Unoptimised and sanitizer builds run the
-// frame loop many times slower, so they play levels 0 and 1 with one seed.
+// Optimised builds play levels 0 to 4 with three seeds, and one longer game of eight levels in which
+// the whole economy is used. Unoptimised and sanitizer builds run the frame loop many times slower, so
+// they play levels 0 and 1 with one seed and leave the longer game out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,9 +33,11 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
 constexpr int LevelsPerRun = 2;
 const std::vector<uint32_t> Seeds = {1};
+constexpr bool LongGames = false;
 #else
 constexpr int LevelsPerRun = 5;
 const std::vector<uint32_t> Seeds = {1, 2, 3};
+constexpr bool LongGames = true;
 #endif
 
 struct Played {
@@ -102,9 +105,43 @@ TEST_P(AutoplaySeed, FinishesLevelsCarryingEverythingButTheKeys) {
         EXPECT_EQ(level.Bag, level.Gems);
     }
     // The economy was used, through the real screens: gems traded, something bought, a rest taken.
-    EXPECT_GT(played.Stats.Trades, 0);
+    int gemTrades = 0, bought = 0;
+    for (const AutoplayLevel& level : played.Levels) {
+        gemTrades += level.GemTrades;
+        bought += level.BoostsBought + level.GunsBought;
+    }
+    EXPECT_GT(gemTrades, 0);
+    EXPECT_GT(bought, 0);
     EXPECT_GT(played.Stats.PurchaseTaps, 0);
     EXPECT_GT(played.Stats.Sleeps, 0);
+    // Each level's fly-over started on entering the field and a tap on the field ended it.
+    EXPECT_EQ(played.Stats.FlyOversSkipped, LevelsPerRun);
+}
+
+// Over a longer game every part of the economy comes into play: gold is traded for gears and the
+// gears are spent on a boost sold for gears, and a gun is bought.
+TEST(Autoplay, ALongerGameEarnsAndSpendsGearsAndBuysAGearBoostAndAGun) {
+    if (!LongGames) GTEST_SKIP() << "a long game takes minutes in unoptimised builds";
+    constexpr int Levels = 8;
+    const Played played = Play(2, Levels);
+    ASSERT_TRUE(played.Finished) << played.Failure;
+    AutoplayLevel total;
+    std::string lines;
+    for (const AutoplayLevel& level : played.Levels) {
+        lines += AutoplayRunner::Describe(level) + "\n";
+        total.GoldTrades += level.GoldTrades;
+        total.GearsEarned += level.GearsEarned;
+        total.GearsSpent += level.GearsSpent;
+        total.GearBoostsBought += level.GearBoostsBought;
+        total.GunsBought += level.GunsBought;
+    }
+    SCOPED_TRACE(lines);
+    EXPECT_GT(total.GoldTrades, 0);
+    EXPECT_GT(total.GearsEarned, 0);
+    EXPECT_GT(total.GearsSpent, 0);
+    EXPECT_LE(total.GearsSpent, total.GearsEarned) << "no gears from nowhere";
+    EXPECT_GT(total.GearBoostsBought, 0);
+    EXPECT_GT(total.GunsBought, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplaySeed, ::testing::ValuesIn(Seeds));
