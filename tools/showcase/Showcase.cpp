@@ -13,8 +13,8 @@
 #include "app/headless/HeadlessCamera.h"
 #include "core/pools/EnginePoolAllocatorHelper.h"
 #include "core/pools/EnginePoolImpostorAllocator.h"
-#include "engine/fx/FluidFlame.h"
 #include "engine/base/Time.h"
+#include "engine/fx/FluidFlame.h"
 #include "engine/gfx/Camera.h"
 #include "engine/math/MathUtil.h"
 #include "engine/scene/GameObject.h"
@@ -22,10 +22,12 @@
 #include "game/db/DbManager.h"
 #include "game/db/PlayerBagBoost.h"
 #include "game/events/AddResourcesEvent.h"
+#include "game/events/SpawnNextLevelEvent.h"
 #include "game/events/UIJoystickInputEvent.h"
 #include "game/events/UIPopupActionEvent.h"
 #include "game/events/UIStoreCloseEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/systems/level/LevelBuilder.h"
 #include "game/systems/level/LifeCycleSystem.h"
 #include "game/systems/pools/PoolKeys.h"
 #include "game/systems/pools/PooledTransforms.h"
@@ -195,6 +197,7 @@ bool Showcase::ShootWorld() {
     remember();
     ShowScreens(false);
     ok = ok && Shoot("field.png");
+    ok = ok && ShootFieldSizes();
 
     ShowScreens(true);
 
@@ -400,6 +403,40 @@ bool Showcase::ShootFlyOver() {
         Frames(1);
     Frames(50, {-0.6f, 0.8f});
     Frames(60);
+    return true;
+}
+
+bool Showcase::ShootFieldSizes() {
+    GlobalState& state = *_game.State();
+    const Systems::BattleState& battle = state.BattleState;
+    const float patch = state.DbManager().UIDb().SnowMeltingSetup().Size.y;
+    int lastWidth = battle.Field.Size.x;
+    // The level life cycle builds the next level when the teleport's wait ends; the field grows by
+    // a row and a column a level up to its largest size.
+    for (int level = 0; level < 8; ++level) {
+        const int from = battle.IslandId;
+        state.Phase = GamePhase::TeleportAwait;
+        ChannelBus<SpawnNextLevelEvent>::Channel += SpawnNextLevelEvent{};
+        for (int i = 0; i < 10 && battle.IslandId == from; ++i)
+            Frames(1);
+        Frames(30);  // the gems settle and the patches upload their meshes
+        const int width = battle.Field.Size.x;
+        if (width == lastWidth) {
+            if (width >= Systems::LevelBuilder::MaxFieldWidth) break;
+            continue;
+        }
+        lastWidth = width;
+        if (width < 5) continue;  // the first fields are all snow
+        // Cell centres run from the field position back by half the field; look down on the middle.
+        const glm::vec3 centre = battle.Field.FieldPosition - glm::vec3(patch * 0.5f, 0.0f, patch * 0.5f);
+        // Steep enough to read the outline, near enough for the fog to leave it clear.
+        const float height = 6.0f + 4.6f * static_cast<float>(width);
+        Aim(centre + glm::vec3(0.0f, height, -height * 0.8f), centre + glm::vec3(0.0f, 0.0f, 1.0f), 60.0f);
+        char name[32];
+        std::snprintf(name, sizeof name, "field-%dx%d.png", width, width);
+        if (!Shoot(name)) return false;
+        RestoreCamera();
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Stages the running game for its showcase pictures: the camp with its labels, each gun in the
-// figure's hands, the teleport with its keys, a half-melted gem heap, the field, and the HUD and shop
-// screens at two phone sizes. Everything happens through the game's own views and events on the
-// headless host, so the pictures show what a player would see, and a fixed seed gives the same set.
+// figure's hands, the teleport with its keys, a half-melted gem heap, a full bag, the fly-over, the
+// field, each field size from above, and the HUD and shop screens at two phone sizes. Everything happens
+// through the game's own views and events on the headless host, so the pictures show what a player would see,
+// and a fixed seed gives the same set.
 #pragma once
 
 #include <string>
@@ -50,6 +51,8 @@ private:
     void WalkIntoField();
     // Shoots the fly-over at its highlights, lets it end and walks on into the field.
     bool ShootFlyOver();
+    // Plays on through the next levels and shoots each field size from above (field-5x5.png, ...).
+    bool ShootFieldSizes();
     // Fills the bag to the largest capacity the bag boosts reach, through a loot transfer and its
     // flights, and frames the figure's back.
     void StageFullBag();
