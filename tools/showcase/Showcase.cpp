@@ -509,6 +509,19 @@ bool Showcase::ShootScreens(glm::ivec2 size) {
     Frames(3);
     bool ok = Shoot("hud" + suffix);
 
+    // The pointer to the teleport, as it shows once every key is found: here the teleport lies
+    // behind and to the right of the player.
+    Systems::BattleState& battle = state.BattleState;
+    const auto portal = battle.PortalPoint;
+    const float portalTime = battle.PortalArrowTime;
+    const glm::vec3 player = battle.ActivePlayerPtr().Position;
+    battle.PortalPoint = Corvane::Core::Option<glm::vec3>(player + glm::vec3(12.0f, 0.0f, -12.0f));
+    battle.PortalArrowTime = 0.0f;
+    Frames(2);
+    ok = ok && Shoot("hud-arrow" + suffix);
+    battle.PortalPoint = portal;
+    battle.PortalArrowTime = portalTime;
+
     for (const auto& [type, name] :
          {std::pair{PopupType::BonusShop, "bonus-shop"}, std::pair{PopupType::GunShop, "gun-shop"}}) {
         state.Phase = GamePhase::BattlePause;
