@@ -5,20 +5,14 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/autoplay/BotEconomy.h"
 #include "engine/base/Time.h"
-#include "engine/input/PointerQueue.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "game/CoreInitializer.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
 #include "game/db/DbManager.h"
 #include "game/db/DefaultResourceExchangerDescription.h"
 #include "game/db/ExchangerDb.h"
-#include "game/db/GunDb.h"
-#include "game/db/PlayerBoostDb.h"
 #include "game/systems/resources/CurrencyHelper.h"
 #include "game/systems/shops/ShopType.h"
 #include "game/systems/ui/UISystem.h"
@@ -30,6 +24,7 @@
 namespace Tessel::Pellow::App {
 namespace {
 
+using BotEconomy::Count;
 using Systems::BattleState;
 using Systems::CurrencyType;
 
@@ -45,92 +40,13 @@ constexpr float SingleGemBias = 5.0f;
 // The rest gives its bonus for about 19 s: worth it only while the last one has mostly burnt out.
 constexpr float SleepWhenBonusBelow = 0.5f;
 
-int Count(const BattleState& battle, CurrencyType currency) {
-    return battle.Resources[static_cast<int>(currency)];
-}
-
 glm::vec2 Ground(glm::vec3 p) {
     return {p.x, p.z};
-}
-
-bool IsUnder(const Engine::GameObject& object, const Engine::GameObject& ancestor) {
-    for (const Engine::Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent())
-        if (&t->GetGameObject() == &ancestor) return true;
-    return false;
 }
 
 const DefaultResourceExchangerDescription* Trade(const GlobalState& state, int dbId) {
     return dynamic_cast<const DefaultResourceExchangerDescription*>(
         state.DbManager().ExchangerDb().Find(dbId));
-}
-
-// The gears still missing for the cheapest thing that is sold for gears and not bought yet; 0 when
-// nothing is, or when the gears already cover it.
-int GearsWanted(const GlobalState& state) {
-    const BattleState& battle = state.BattleState;
-    const int gears = Count(battle, CurrencyType::Gears);
-    int cheapest = 0;
-    const auto consider = [&](int price) {
-        if (price > 0 && (cheapest == 0 || price < cheapest)) cheapest = price;
-    };
-    const auto& boosts = state.DbManager().PlayerBoostDb();
-    for (int id = 0; id < boosts.Length(); ++id)
-        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr &&
-                                                            boost->Currency() == CurrencyType::Gears &&
-                                                            boost->Level(state) < boost->Quantity())
-            consider(boost->CalculatePrice(boost->Level(state)));
-    const auto& guns = state.DbManager().GunDb();
-    for (int id = 1; id < guns.Length(); ++id)
-        if (const GunDescription* gun = guns.Find(id);
-            gun != nullptr && gun->Price().Currency == CurrencyType::Gears && battle.PurchasedGuns[id] == 0)
-            consider(gun->Price().Amount);
-    return cheapest > gears ? cheapest - gears : 0;
-}
-
-// Gold kept back for a gun. Once every boost sold for gold has its first level, a better gun melts
-// more snow than further boost levels would: the gold goes into the cheapest gun not owned yet.
-int GoldReserve(const GlobalState& state) {
-    const BattleState& battle = state.BattleState;
-    const auto& boosts = state.DbManager().PlayerBoostDb();
-    for (int id = 0; id < boosts.Length(); ++id)
-        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr &&
-                                                            boost->Currency() == CurrencyType::Gold &&
-                                                            boost->Quantity() > 0 && boost->Level(state) == 0)
-            return 0;
-    int cheapest = 0;
-    const auto& guns = state.DbManager().GunDb();
-    for (int id = 1; id < guns.Length(); ++id)
-        if (const GunDescription* gun = guns.Find(id); gun != nullptr && battle.PurchasedGuns[id] == 0 &&
-                                                       gun->Price().Currency == CurrencyType::Gold &&
-                                                       (cheapest == 0 || gun->Price().Amount < cheapest))
-            cheapest = gun->Price().Amount;
-    return cheapest;
-}
-
-// A boost the bot buys now: sold, paid for, and, if it costs gold, leaving the gun's reserve whole.
-bool WantBoost(const GlobalState& state, const PlayerBoostBase& boost) {
-    if (!boost.Available(state)) return false;
-    if (boost.Currency() != CurrencyType::Gold) return true;
-    const int gold = Count(state.BattleState, CurrencyType::Gold);
-    return gold - boost.CalculatePrice(boost.Level(state)) >= GoldReserve(state);
-}
-
-bool AnyBoostAffordable(const GlobalState& state) {
-    const auto& boosts = state.DbManager().PlayerBoostDb();
-    for (int id = 0; id < boosts.Length(); ++id)
-        if (const PlayerBoostBase* boost = boosts.Find(id); boost != nullptr && WantBoost(state, *boost))
-            return true;
-    return false;
-}
-
-bool AnyGunAffordable(const GlobalState& state) {
-    const auto& guns = state.DbManager().GunDb();
-    for (int id = 1; id < guns.Length(); ++id)
-        if (const GunDescription* gun = guns.Find(id); gun != nullptr &&
-                                                       state.BattleState.PurchasedGuns[id] == 0 &&
-                                                       GunDescription::Available(state, *gun))
-            return true;
-    return false;
 }
 
 int BuildingKey(AutoplayBot::TaskKind kind, int index) {
@@ -139,7 +55,7 @@ int BuildingKey(AutoplayBot::TaskKind kind, int index) {
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(GameBootstrap& game) : _game(game) {}
+AutoplayBot::AutoplayBot(GameBootstrap& game) : _game(game), _stick(JoystickPointerId), _shop(TapPointerId) {}
 
 const char* AutoplayBot::ToString(TaskKind kind) {
     switch (kind) {
@@ -194,18 +110,22 @@ void AutoplayBot::BeforeFrame() {
     }
     switch (state->Phase) {
         case GamePhase::BattlePause:
-            Release();
-            Shop(*state);
+            _stick.Release();
+            _shop.Step(
+                *state,
+                dynamic_cast<UI::BonusShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::BonusShop))),
+                dynamic_cast<UI::GunShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::GunShop))),
+                _stats);
             return;
         case GamePhase::BattleProgress:
-            if (_openShop >= 0) {
+            if (const int shop = _shop.OpenShop(); shop >= 0) {
                 // Back from a shop screen: remember what the wallet held, so the shop is not
                 // walked into again until something changed.
-                if (_openShop < static_cast<int>(_shopVisitWallet.size()))
-                    _shopVisitWallet[static_cast<size_t>(_openShop)] = {
+                if (shop < static_cast<int>(_shopVisitWallet.size()))
+                    _shopVisitWallet[static_cast<size_t>(shop)] = {
                         Count(state->BattleState, CurrencyType::Gold),
                         Count(state->BattleState, CurrencyType::Gears)};
-                _openShop = -1;
+                _shop.Leave();
                 if (_task.Kind == TaskKind::Shop) _task = {};
             }
             if (_navLevel != state->BattleState.IslandId || _nav.Empty()) StartLevel(*state);
@@ -217,17 +137,21 @@ void AutoplayBot::BeforeFrame() {
         case GamePhase::SleepAnimation:
             if (!_sleptThisLevel) ++_stats.Sleeps;
             _sleptThisLevel = true;
-            Release();
+            _stick.Release();
             return;
         default:
-            Release();
+            _stick.Release();
             return;
     }
 }
 
+UI::PlayerInputPopup* AutoplayBot::Joystick() const {
+    return dynamic_cast<UI::PlayerInputPopup*>(ActivePopup(static_cast<int>(UI::PopupType::JoystickInput)));
+}
+
 void AutoplayBot::SkipFlyOver(GlobalState& state) {
-    if (_stick.Down) {
-        Release();
+    if (_stick.Down()) {
+        _stick.Release();
         return;
     }
     // The short show at a level's start is left to play; the fly-over over the field is skipped.
@@ -235,9 +159,9 @@ void AutoplayBot::SkipFlyOver(GlobalState& state) {
     if (phase == ObservePhase::SetupTinyShow || phase == ObservePhase::TinyShow || _skipTapFrame >= 0) return;
     glm::vec2 press;
     float radius = 0.0f;
-    if (!FindJoystickSpot(press, radius)) return;
-    Engine::PointerQueue::Push({Engine::PointerEventType::Down, TapPointerId, press});
-    Engine::PointerQueue::Push({Engine::PointerEventType::Up, TapPointerId, press});
+    const UI::PlayerInputPopup* joystick = Joystick();
+    if (joystick == nullptr || !TouchDriver::FindOverlaySpot(*joystick, press, radius)) return;
+    TouchDriver::TapAt(press, TapPointerId);
     ++_stats.Taps;
     _skipTapFrame = _frame;
 }
@@ -282,12 +206,12 @@ void AutoplayBot::Play(GlobalState& state) {
         }
     }
     if (_task.Kind == TaskKind::None) {
-        Release();
+        _stick.Release();
         return;
     }
     if (_path.empty()) {
         Drop("no way there");
-        Release();
+        _stick.Release();
         return;
     }
 
@@ -323,7 +247,7 @@ void AutoplayBot::Play(GlobalState& state) {
 
     if (AtTarget(state, player)) {
         if (_arrivedFrame < 0) _arrivedFrame = _frame;
-        Release();
+        _stick.Release();
         if (_frame - _arrivedFrame > StandFrames) Drop("nothing happened there");
         return;
     }
@@ -336,28 +260,28 @@ void AutoplayBot::Play(GlobalState& state) {
             aim = _task.Point;
             if (glm::distance(player, _task.Point) < 0.3f) {
                 Drop("the shop did not open");
-                Release();
+                _stick.Release();
                 return;
             }
         } else {
             // At the end of the path the target should have been taken; give it a moment.
             if (_frame - _progressFrame > FramesPerSecond) Drop("not taken at the end of the path");
-            Release();
+            _stick.Release();
             return;
         }
     }
     if (_frame - _progressFrame > StuckFrames) {
         Drop("no progress");
-        Release();
+        _stick.Release();
         return;
     }
     const glm::vec2 toAim = aim - player;
     const float length = glm::length(toAim);
     if (length < 0.05f) {
-        Release();
+        _stick.Release();
         return;
     }
-    Steer(toAim / length);
+    _stick.Steer(Joystick(), toAim / length);
 }
 
 AutoplayBot::Task AutoplayBot::Choose(GlobalState& state) {
@@ -415,17 +339,18 @@ std::optional<AutoplayBot::Task> AutoplayBot::CampErrand(GlobalState& state) {
         if (i < static_cast<int>(_shopVisitWallet.size()) &&
             _shopVisitWallet[static_cast<size_t>(i)] == wallet)
             continue;
-        const bool worth = battle.Shops[i].Type == Systems::ShopType::Bonuses ? AnyBoostAffordable(state)
-                                                                              : AnyGunAffordable(state);
+        const bool worth = battle.Shops[i].Type == Systems::ShopType::Bonuses
+                               ? BotEconomy::AnyBoostAffordable(state)
+                               : BotEconomy::AnyGunAffordable(state);
         if (worth) return Task{.Kind = TaskKind::Shop, .Index = i, .Point = battle.Shops[i].Position};
     }
 
-    if (const int wanted = GearsWanted(state); wanted > 0)
+    if (const int wanted = BotEconomy::GearsWanted(state); wanted > 0)
         if (const int i = exchangerFor(CurrencyType::Gold, CurrencyType::Gears, TaskKind::TradeGold);
             i >= 0) {
             const DefaultResourceExchangerDescription* trade = Trade(state, battle.Exchangers[i].DbId);
             const int perGear = std::max(trade->From().Amount, 1) / std::max(trade->To().Amount, 1);
-            if (wallet.x - GoldReserve(state) >= perGear * wanted)
+            if (wallet.x - BotEconomy::GoldReserve(state) >= perGear * wanted)
                 return Task{.Kind = TaskKind::TradeGold,
                             .Index = i,
                             .Point = battle.Exchangers[i].Position,
@@ -597,177 +522,6 @@ void AutoplayBot::Drop(const char* why) {
     }
     _task = {};
     _path.clear();
-}
-
-// ---- The shop screens ------------------------------------------------------------------------------
-
-void AutoplayBot::Shop(GlobalState& state) {
-    const BattleState& battle = state.BattleState;
-    if (_openShop < 0) {
-        _openShop = battle.ActiveShop.HasValue ? battle.ActiveShop.Value : 0;
-        ++_stats.ShopVisits;
-        _refusedRows.clear();
-        _pendingRow = -1;
-        _closeTaps = 0;
-        _tapWaitFrames = 2;  // let the screen lay its rows out first
-    }
-    if (_tapWaitFrames > 0) {
-        --_tapWaitFrames;
-        return;
-    }
-    if (_pendingRow >= 0) {
-        const int now = _pendingGun ? battle.PurchasedGuns[_pendingRow] : battle.PurchasedBoosts[_pendingRow];
-        if (now != _pendingCount) {
-            ++_stats.PurchaseTaps;
-        } else {
-            ++_stats.RefusedTaps;
-            _refusedRows.push_back(_pendingGun ? 1000 + _pendingRow : _pendingRow);
-        }
-        _pendingRow = -1;
-    }
-    const auto refused = [&](int key) {
-        return std::find(_refusedRows.begin(), _refusedRows.end(), key) != _refusedRows.end();
-    };
-
-    UI::PopupBase* screen = nullptr;
-    std::vector<Engine::UI::Button*> rowButtons;
-    if (auto* bonus =
-            dynamic_cast<UI::BonusShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::BonusShop)))) {
-        screen = bonus;
-        const auto& boosts = state.DbManager().PlayerBoostDb();
-        for (const auto& ref : bonus->InUseItems()) {
-            UI::StoreEntry* row = ref.Get();
-            if (row == nullptr || row->Button() == nullptr) continue;
-            rowButtons.push_back(row->Button());
-            const PlayerBoostBase* boost = boosts.Find(row->Id());
-            if (boost == nullptr || !row->Available() || !WantBoost(state, *boost) || refused(row->Id()))
-                continue;
-            if (!Tap(*row->Button())) {
-                _refusedRows.push_back(row->Id());
-                continue;
-            }
-            _pendingRow = row->Id();
-            _pendingGun = false;
-            _pendingCount = battle.PurchasedBoosts[row->Id()];
-            _tapWaitFrames = 3;
-            return;
-        }
-    } else if (auto* guns =
-                   dynamic_cast<UI::GunShopPopup*>(ActivePopup(static_cast<int>(UI::PopupType::GunShop)))) {
-        screen = guns;
-        const auto& gunDb = state.DbManager().GunDb();
-        for (const auto& ref : guns->InUseItems()) {
-            UI::GunShopEntry* row = ref.Get();
-            if (row == nullptr || row->Button() == nullptr) continue;
-            rowButtons.push_back(row->Button());
-            const int id = row->Id();
-            const GunDescription* gun = gunDb.Find(id);
-            if (gun == nullptr || !row->Available() || battle.PurchasedGuns[id] != 0 ||
-                !GunDescription::Available(state, *gun) || refused(1000 + id))
-                continue;
-            if (!Tap(*row->Button())) {
-                _refusedRows.push_back(1000 + id);
-                continue;
-            }
-            _pendingRow = id;
-            _pendingGun = true;
-            _pendingCount = battle.PurchasedGuns[id];
-            _tapWaitFrames = 3;
-            return;
-        }
-    }
-    if (screen == nullptr) return;  // paused without a shop screen: nothing a finger can do
-
-    // Nothing (more) to buy: the close button is the screen's one button that is not a row's.
-    for (Engine::UI::Button* button : screen->GetGameObject().GetComponentsInChildren<Engine::UI::Button>()) {
-        if (std::find(rowButtons.begin(), rowButtons.end(), button) != rowButtons.end()) continue;
-        if (Tap(*button)) {
-            ++_closeTaps;
-            _tapWaitFrames = 10;
-            return;
-        }
-    }
-}
-
-// ---- Fingers ---------------------------------------------------------------------------------------
-
-bool AutoplayBot::FindJoystickSpot(glm::vec2& press, float& radius) const {
-    auto* popup =
-        dynamic_cast<UI::PlayerInputPopup*>(ActivePopup(static_cast<int>(UI::PopupType::JoystickInput)));
-    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
-    if (popup == nullptr || events == nullptr) return false;
-    float scale = 1.0f;
-    if (const Engine::UI::RectTransform* base = popup->BigCircle().Transform.Get()) {
-        const float s = base->GetTransform().LossyScale().x;
-        if (std::isfinite(s) && s > 0.0f) scale = s;
-    }
-    radius = popup->VisualRadius() * scale;
-    events->Raycast({0.0f, 0.0f});  // lays the canvases out
-    const auto* rect = popup->GetGameObject().GetComponent<Engine::UI::RectTransform>();
-    if (rect == nullptr) return false;
-    const Engine::UI::Rect screen = rect->ScreenRect();
-    const auto hitsPopup = [&](glm::vec2 p) {
-        const Engine::UI::Graphic* hit = events->Raycast(p);
-        return hit != nullptr && IsUnder(hit->GetGameObject(), popup->GetGameObject());
-    };
-    // Where a thumb rests: low in the middle first. The whole drag circle must stay on the overlay,
-    // or sliding onto another control would end the gesture.
-    static constexpr glm::vec2 Spots[] = {
-        {0.5f, 0.3f}, {0.5f, 0.4f}, {0.35f, 0.3f}, {0.65f, 0.3f}, {0.5f, 0.5f}};
-    for (const glm::vec2 spot : Spots) {
-        const glm::vec2 p = screen.Min + screen.Size * spot;
-        bool clear = hitsPopup(p);
-        for (int i = 0; clear && i < 8; ++i) {
-            const float angle = 0.78539816f * static_cast<float>(i);
-            clear = hitsPopup(p + glm::vec2(std::cos(angle), std::sin(angle)) * radius * 1.5f);
-        }
-        if (clear) {
-            press = p;
-            return true;
-        }
-    }
-    return false;
-}
-
-void AutoplayBot::Steer(glm::vec2 direction) {
-    if (!_stick.Down) {
-        glm::vec2 press;
-        float radius = 0.0f;
-        if (!FindJoystickSpot(press, radius)) return;
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, JoystickPointerId, press});
-        _stick = {true, press, press, radius};
-    }
-    // Past the rim: the knob stops at the rim, which is full deflection. The stick's y is world z.
-    const glm::vec2 target = _stick.Press + direction * _stick.Radius * 1.5f;
-    if (target == _stick.Last) return;
-    Engine::PointerQueue::Push({Engine::PointerEventType::Drag, JoystickPointerId, target});
-    _stick.Last = target;
-}
-
-void AutoplayBot::Release() {
-    if (!_stick.Down) return;
-    Engine::PointerQueue::Push({Engine::PointerEventType::Up, JoystickPointerId, _stick.Last});
-    _stick.Down = false;
-}
-
-bool AutoplayBot::Tap(Engine::UI::Button& button) {
-    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
-    const auto* rect = button.GetGameObject().GetComponent<Engine::UI::RectTransform>();
-    if (events == nullptr || rect == nullptr) return false;
-    events->Raycast({0.0f, 0.0f});  // lays the canvases out
-    const Engine::UI::Rect screen = rect->ScreenRect();
-    static constexpr glm::vec2 Points[] = {
-        {0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
-    for (const glm::vec2 at : Points) {
-        const glm::vec2 p = screen.Min + screen.Size * at;
-        const Engine::UI::Graphic* hit = events->Raycast(p);
-        if (hit == nullptr || !IsUnder(hit->GetGameObject(), button.GetGameObject())) continue;
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, TapPointerId, p});
-        Engine::PointerQueue::Push({Engine::PointerEventType::Up, TapPointerId, p});
-        ++_stats.Taps;
-        return true;
-    }
-    return false;
 }
 
 }  // namespace Tessel::Pellow::App

@@ -20,13 +20,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/autoplay/AutoplayStats.h"
 #include "app/autoplay/NavGrid.h"
+#include "app/autoplay/ShopDriver.h"
+#include "app/autoplay/TouchDriver.h"
 #include "engine/scene/Ref.h"
-
-namespace Engine::UI {
-class Button;
-class EventSystem;
-}  // namespace Engine::UI
 
 namespace Tessel::Pellow {
 class GameBootstrap;
@@ -43,18 +41,6 @@ class UISystem;
 }
 
 namespace Tessel::Pellow::App {
-
-struct AutoplayStats {
-    int Taps = 0;          // taps on shop rows and close buttons
-    int PurchaseTaps = 0;  // taps on rows that were answered by a purchase
-    int RefusedTaps = 0;   // taps on rows that bought nothing
-    int ShopVisits = 0;
-    int Trades = 0;  // visits to an exchanger
-    int Sleeps = 0;
-    int Stuck = 0;            // targets given up for lack of progress
-    int FlyOversSkipped = 0;  // camera fly-overs ended by a tap on the playing field
-    std::string LastGivenUp;  // which, and why
-};
 
 class AutoplayBot {
 public:
@@ -83,12 +69,6 @@ private:
         glm::vec2 Point{0.0f};     // where the target is
         int Goal = 0;              // gold to gears: the gear count to stop at
     };
-    struct Finger {
-        bool Down = false;
-        glm::vec2 Press{0.0f};
-        glm::vec2 Last{0.0f};
-        float Radius = 0.0f;  // screen pixels of full deflection
-    };
 
     GlobalState* State() const;
     Systems::UISystem* PopupManager() const;
@@ -98,7 +78,6 @@ private:
     // During the fly-over: lifts the stick, then taps the playing field once to skip it.
     void SkipFlyOver(GlobalState& state);
     void Play(GlobalState& state);
-    void Shop(GlobalState& state);
 
     Task Choose(GlobalState& state);
     std::optional<Task> CampErrand(GlobalState& state);
@@ -112,18 +91,14 @@ private:
     bool AtTarget(const GlobalState& state, glm::vec2 player) const;
     void Drop(const char* why);
 
-    // Finger on the joystick: full deflection along `direction` (world x, z), or released.
-    void Steer(glm::vec2 direction);
-    void Release();
-    bool FindJoystickSpot(glm::vec2& press, float& radius) const;
-    // A tap on the button's on-screen rectangle, at a point where the button is what a finger hits.
-    bool Tap(Engine::UI::Button& button);
+    UI::PlayerInputPopup* Joystick() const;
 
     GameBootstrap& _game;
     NavGrid _nav;
     int _navLevel = -1;
     AutoplayStats _stats;
-    Finger _stick;
+    TouchDriver _stick;  // the thumb on the joystick overlay
+    ShopDriver _shop;    // taps on the shop screens
     int _frame = 0;
 
     Task _task;
@@ -141,15 +116,6 @@ private:
     std::vector<int> _doneBuildings;  // exchanger/shop/sleep tasks dropped or finished this round
     // Gold and gears at the last visit of each shop: a shop is visited again only once they changed.
     std::vector<glm::ivec2> _shopVisitWallet;
-
-    // Shop screen state.
-    int _tapWaitFrames = 0;
-    int _pendingRow = -1;  // boost or gun id of the last row tapped
-    int _pendingCount = 0;
-    bool _pendingGun = false;
-    std::vector<int> _refusedRows;
-    int _closeTaps = 0;
-    int _openShop = -1;
 
     int _skipTapFrame = -1;  // frame of the tap that should end the running fly-over
 };
