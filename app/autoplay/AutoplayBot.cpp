@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/base/Time.h"
+#include "engine/gfx/Camera.h"
 #include "engine/input/PointerQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -26,6 +27,7 @@
 #include "game/ui/GunShopPopup.h"
 #include "game/ui/PlayerInputPopup.h"
 #include "game/ui/PopupType.h"
+#include "game/ui/StartPopup.h"
 
 namespace Tessel::Pellow::App {
 namespace {
@@ -160,6 +162,14 @@ void AutoplayBot::BeforeFrame() {
     ++_frame;
     GlobalState* state = State();
     if (state == nullptr) return;
+    // The opening screen waits for a touch anywhere, as a player gives it.
+    if (auto* start = dynamic_cast<UI::StartPopup*>(ActivePopup(static_cast<int>(UI::StartPopup::ScreenType)));
+        start != nullptr && start->WaitsForInput()) {
+        const glm::vec2 centre = glm::vec2(Engine::Gfx::Camera::ScreenSize()) * 0.5f;
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, TapPointerId, centre});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, TapPointerId, centre});
+        return;
+    }
     switch (state->Phase) {
         case GamePhase::BattlePause:
             Release();

@@ -55,6 +55,9 @@ protected:
         BeforeStart();
         game.Start();
         ASSERT_NE(game.State(), nullptr);
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        host.RunFrame();
+        Tap(glm::vec2(Screen) * 0.5f);
         // The fly-over over the new field ends by itself; play starts after it.
         ASSERT_TRUE(RunUntil([&] { return Phase() == GamePhase::BattleProgress; }, MaxStartFrames))
             << "still in " << ToString(Phase());
