@@ -211,10 +211,14 @@ TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
             gun = candidate;
     }
     ASSERT_NE(gun, nullptr);
+    // Every other gun for sale was bought on an earlier visit.
+    for (int id = 1; id < guns.Length(); ++id)
+        if (id != gun->Id()) Battle().PurchasedGuns[id] = 1;
     const int goldBefore = Count(CurrencyType::Gold);
     GiveGold(gun->Price().Amount);
     const View::GunView* startingGun = State().LevelViewState.PlayerView->ActiveGun();
     ASSERT_NE(startingGun, nullptr);
+    const std::string startingName = startingGun->GetGameObject().Name();
 
     const Systems::Shop* shop = FindShop(Battle(), Systems::ShopType::Guns);
     ASSERT_NE(shop, nullptr);
@@ -234,13 +238,33 @@ TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
     EXPECT_EQ(Battle().ActiveGun, gun->Id());
     EXPECT_EQ(Battle().PurchasedGuns[gun->Id()], 1);
     EXPECT_EQ(Count(CurrencyType::Gold), goldBefore);
+    EXPECT_TRUE(row->Equipped());
+    EXPECT_EQ(row->State()->GetText(), UI::GunShopEntry::EquippedCaption);
+
+    // The gun bought on an earlier visit: a tap takes it back in hand for nothing, and the mark moves.
+    UI::GunShopEntry* other = nullptr;
+    for (const auto& entry : popup->InUseItems())
+        if (entry.Get() != nullptr && entry->Id() != gun->Id()) other = entry.Get();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->State()->GetText(), UI::GunShopEntry::OwnedCaption);
+    const int gearsBefore = Count(CurrencyType::Gears);
+    Tap(CentreOf(other->Button()->GetTransform()));
+    EXPECT_EQ(Battle().ActiveGun, other->Id());
+    EXPECT_EQ(Count(CurrencyType::Gold), goldBefore);
+    EXPECT_EQ(Count(CurrencyType::Gears), gearsBefore);
+    EXPECT_TRUE(other->Equipped());
+    EXPECT_FALSE(row->Equipped());
+    EXPECT_EQ(row->State()->GetText(), UI::GunShopEntry::OwnedCaption);
 
     Tap(CentreOf(*Child(*popup, "Panel/CloseButton")));
     EXPECT_EQ(Phase(), GamePhase::BattleProgress);
-    Run(2);  // the world sync swaps the gun in the figure's hands
+    Run(3);  // the world sync swaps the gun in the figure's hands, once per swap asked for
     const View::GunView* held = State().LevelViewState.PlayerView->ActiveGun();
     ASSERT_NE(held, nullptr);
-    EXPECT_NE(held, startingGun);
+    // The starting gun's view is gone, so its address may be reused: the figure holds the model of
+    // the gun taken last.
+    EXPECT_EQ(held->GetGameObject().Name(), guns.Find(other->Id())->View().Template()->Name());
+    EXPECT_NE(held->GetGameObject().Name(), startingName);
 }
 
 TEST_F(TouchEndToEndTest, TheSteeringThumbSlidesAcrossTheHudButtonsWithoutLettingGo) {
