@@ -139,14 +139,13 @@ TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapRe
     EXPECT_TRUE(Effects().Mute()) << "the switches hold after the pause";
     EXPECT_EQ(Vibrate(), 0);
 
-    // Covered by the pause screen, the joystick let the thumb go; a fresh touch walks on from the same
-    // spot (the input reads the joystick one frame late).
-    Touch(PointerEventType::Up, ThumbWalk);
-    Touch(PointerEventType::Down, ThumbRest);
+    // The thumb held down through the pause still steers: play walks on from the same spot (the
+    // input reads the joystick one frame late).
     Touch(PointerEventType::Drag, ThumbWalk);
     Run(2);
     EXPECT_NE(PlayerPosition(), pausedAt);
     EXPECT_GT(Engine::Time::GameTime(), pausedTime);
+    Touch(PointerEventType::Up, ThumbWalk);
 }
 
 TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput) {
