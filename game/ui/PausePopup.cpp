@@ -43,7 +43,7 @@ void PausePopup::Init(IRootState& state) {
 
 void PausePopup::Refresh(IRootState& state) {
     if (!Active() || !_paused) return;
-    if (auto* global = dynamic_cast<GlobalState*>(&state)) Systems::PlayHold::Hold(*global);
+    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
 }
 
 void PausePopup::Dispose(IRootState& state) {

@@ -35,7 +35,7 @@ void StartPopup::Init(IRootState& state) {
 
 void StartPopup::Refresh(IRootState& state) {
     if (!Active() || !_holding) return;
-    if (auto* global = dynamic_cast<GlobalState*>(&state)) Systems::PlayHold::Hold(*global);
+    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
 }
 
 void StartPopup::Dispose(IRootState& state) {

@@ -16,20 +16,20 @@ void PlayHold::Acquire(bool pauseSound) {
     Engine::Time::SetTimeScale(0.0f);
 }
 
-void PlayHold::Hold(GlobalState& state) {
+void PlayHold::Hold(GlobalState* state) {
     if (s_holds == 0) return;
     // The host gives its own time scale back when the window gets the focus back, even while the
     // player has not resumed yet.
     Engine::Time::SetTimeScale(0.0f);
     const float now = Engine::Time::RealTimeSinceStartup();
-    ShiftTimers(state, now - s_lastRealTime);
+    if (state != nullptr) ShiftTimers(*state, now - s_lastRealTime);
     s_lastRealTime = now;
 }
 
 void PlayHold::Release(GlobalState* state, bool pauseSound) {
     if (pauseSound && s_soundHolds > 0 && --s_soundHolds == 0) Engine::AudioListener::SetPause(false);
     if (s_holds == 0) return;
-    if (state != nullptr) Hold(*state);
+    Hold(state);
     if (--s_holds > 0) return;
     Engine::Time::SetTimeScale(s_resumeTimeScale);
 }

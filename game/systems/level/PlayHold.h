@@ -6,7 +6,7 @@
 // that paused it is.
 //
 // Usage, from a screen: Acquire() when it shows, Hold(state) every frame while it shows, Release()
-// when it hides. The timers keep their meaning (marks on the real-time clock): each Hold moves the
+// when it hides (a null state: no level to hold, time still stands). The timers keep their meaning (marks on the real-time clock): each Hold moves the
 // marks on by the real time passed since the previous call, so their elapsed time stands still.
 // Systems that run before the popup manager in a frame see at most that frame's step more.
 // Main thread only.
@@ -21,7 +21,7 @@ namespace Tessel::Pellow::Systems {
 class PlayHold {
 public:
     static void Acquire(bool pauseSound);
-    static void Hold(GlobalState& state);
+    static void Hold(GlobalState* state);
     // With the state, the real time since the last Hold is taken off the timers too. `pauseSound` as
     // given to the matching Acquire.
     static void Release(GlobalState* state, bool pauseSound);
