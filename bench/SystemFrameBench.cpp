@@ -65,6 +65,10 @@ void SteadyPlayFrame(benchmark::State& bench, int workers) {
         Engine::HeadlessHost host(scene);
         game.Start();
         GlobalState& state = *game.State();
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        host.RunFrame();
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {270.0f, 480.0f}});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {270.0f, 480.0f}});
         if (!RunUntil(host, state, GamePhase::BattleProgress, 3000)) {
             bench.SkipWithError("the first level never reached play");
         } else {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the flat icons the configuration refers to (currencies, boosts, guns) into assets/textures/icons/.
+"""Draws the flat icons the configuration refers to (currencies, boosts, guns) and the joystick's ring and
+knob into assets/textures/icons/.
 
 Standard library only (zlib + struct for PNG). Run from anywhere:
     python3 tools/make_icons.py
-Each icon is a 128 x 128 RGBA image of simple shapes drawn with signed distances and a one-pixel soft
+Each icon is a 128 x 128 RGBA image (the joystick's two 256 x 256) of simple shapes drawn with signed distances and a one-pixel soft
 edge, in the game's bright low-poly palette, so they stay crisp at phone size. The output is
 deterministic: running the tool again rewrites byte-identical files.
 """
@@ -17,22 +18,23 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "
 
 
 def write_png(path, pixels):
-    """pixels: list of rows, each a bytearray of RGBA."""
+    """pixels: list of rows (as many as each row has pixels), each a bytearray of RGBA."""
+    size = len(pixels)
     raw = b"".join(b"\x00" + bytes(row) for row in pixels)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
                   chunk(b"IEND", b""))
 
 
-def coverage(distance):
-    """Signed distance (negative inside, in pixels) to a soft one-pixel edge."""
-    return max(0.0, min(1.0, 0.5 - distance))
+def coverage(distance, softness=1.0):
+    """Signed distance (negative inside, in pixels) to an edge `softness` pixels wide."""
+    return max(0.0, min(1.0, 0.5 - distance / softness))
 
 
 def circle(cx, cy, r):
@@ -82,16 +84,20 @@ def gear(cx, cy, r, teeth):
     return d
 
 
-def draw(name, layers):
-    """layers: (distance function, (r, g, b)) painted in order over a transparent background."""
+def draw(name, layers, size=SIZE):
+    """layers: (distance function, (r, g, b)[, opacity[, softness]]) painted in order over a transparent
+    background."""
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = bytearray()
-        for px in range(SIZE):
+        for px in range(size):
             x, y = px + 0.5, py + 0.5
             r = g = b = a = 0.0
-            for shape, colour in layers:
-                c = coverage(shape(x, y))
+            for layer in layers:
+                shape, colour = layer[0], layer[1]
+                opacity = layer[2] if len(layer) > 2 else 1.0
+                softness = layer[3] if len(layer) > 3 else 1.0
+                c = coverage(shape(x, y), softness) * opacity
                 if c <= 0.0:
                     continue
                 # "over" compositing in straight alpha
@@ -103,6 +109,24 @@ def draw(name, layers):
             row += bytes((int(round(r)), int(round(g)), int(round(b)), int(round(a * 255))))
         rows.append(row)
     write_png(os.path.join(OUT, name + ".png"), rows)
+
+
+def joystick():
+    """The joystick is drawn over snow, which is white: a dark outline and a soft shadow keep its ring
+    and knob readable on it as on the darker ground."""
+    size = 256
+    c = size / 2
+    ink = (29, 53, 87)
+    draw("JoystickRing", [(circle(c, c + 4, 112), ink, 0.22, 10.0),       # shadow below the ring
+                          (circle(c, c, 106), (255, 255, 255), 0.22),    # a light veil inside
+                          (ring(c, c, 106, 16), ink, 0.85),              # outline
+                          (ring(c, c, 106, 7), (255, 255, 255), 0.95)],  # the ring itself
+         size)
+    draw("JoystickKnob", [(circle(c, c + 6, 112), ink, 0.35, 12.0),
+                          (circle(c, c, 110), ink, 0.9),
+                          (circle(c, c, 100), (255, 255, 255)),
+                          (circle(c - 22, c - 26, 40), (232, 240, 250), 1.0, 30.0)],
+         size)
 
 
 def main():
@@ -138,6 +162,7 @@ def main():
     arrow = polygon([(c, 12), (114, 64), (84, 64), (84, 114), (44, 114), (44, 64), (14, 64)])
     draw("Arrow", [(lambda x, y: arrow(x, y) - 7, (40, 30, 60)), (arrow, (255, 176, 40)),
                    (polygon([(c, 26), (96, 58), (c, 58)]), (255, 222, 120))])
+    joystick()
 
 
 if __name__ == "__main__":

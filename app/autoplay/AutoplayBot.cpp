@@ -7,6 +7,7 @@
 
 #include "app/autoplay/BotEconomy.h"
 #include "engine/base/Time.h"
+#include "engine/gfx/Camera.h"
 #include "game/CoreInitializer.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -20,6 +21,7 @@
 #include "game/ui/GunShopPopup.h"
 #include "game/ui/PlayerInputPopup.h"
 #include "game/ui/PopupType.h"
+#include "game/ui/StartPopup.h"
 
 namespace Tessel::Pellow::App {
 namespace {
@@ -104,6 +106,12 @@ void AutoplayBot::BeforeFrame() {
     ++_frame;
     GlobalState* state = State();
     if (state == nullptr) return;
+    // The opening screen waits for a touch anywhere, as a player gives it.
+    if (auto* start = dynamic_cast<UI::StartPopup*>(ActivePopup(static_cast<int>(UI::StartPopup::ScreenType)));
+        start != nullptr && start->WaitsForInput()) {
+        TouchDriver::TapAt(glm::vec2(Engine::Gfx::Camera::ScreenSize()) * 0.5f, TapPointerId);
+        return;
+    }
     if (_skipTapFrame >= 0 && state->Phase != GamePhase::FieldObserve) {
         if (_skipTapFrame == _frame - 1) ++_stats.FlyOversSkipped;
         _skipTapFrame = -1;

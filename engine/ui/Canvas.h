@@ -64,6 +64,13 @@ public:
     float ConstantScaleFactor = 1.f;
     int SortOrder = 0;
 
+    // Density-independent pixels (dp), the unit touch targets are sized in (48 dp at least): the
+    // reference resolution stands for a phone ReferenceWidthDp wide, so one dp is
+    // ReferenceResolution.x / 360 reference units (3 at 1080 x 1920) and PixelsPerDp() screen pixels
+    // after scaling (1 on a 360 x 640 screen, 3 on a 1080 x 1920 one).
+    static constexpr float ReferenceWidthDp = 360.f;
+    float PixelsPerDp() const { return _scaleFactor * ReferenceResolution.x / ReferenceWidthDp; }
+
     // The scale from reference units to pixels for `screen`.
     static float ComputeScaleFactor(glm::vec2 screen, glm::vec2 reference, float match);
     // The factor of the last layout.

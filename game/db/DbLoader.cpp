@@ -507,6 +507,7 @@ std::unique_ptr<GunDescription> DbLoader::ReadGun(const JsonReader& r) {
     Fields f(r);
     ReadTemplate(f, "_view", gun->_view, "GunView");
     r.Read(f("_captionKey"), gun->_captionKey);
+    ReadCaption(f, "_caption", gun->_caption);
     ReadMedia(f, "_icon", gun->_icon, "an icon", ".png");
     ReadResource(f, "_price", gun->_price, 0);
     f.Finish();
@@ -581,7 +582,8 @@ std::unique_ptr<PlayerBoostBase> DbLoader::ReadBoost(const JsonReader& r) {
     PlayerBoostBase& base = *boost;
     ReadAtLeast(f, "_quantity", base._quantity, 0);
     ReadMedia(f, "_icon", base._icon, "an icon", ".png");
-    r.Read(f("_caption"), base._caption);
+    ReadCaption(f, "_caption", base._caption);
+    ReadCaption(f, "_effect", base._effect);
     ReadResource(f, "Price", base.Price, 0);
     ReadAtLeast(f, "BasePrice", base.BasePrice, 0);
     readOwn();
@@ -879,6 +881,16 @@ void DbLoader::ReadFov(Fields& f, std::string_view key, float& value) {
         return;
     }
     value = read;
+}
+
+void DbLoader::ReadCaption(Fields& f, std::string_view key, std::string& value) {
+    std::string read;
+    if (!f.R.Read(f(key), read)) return;
+    if (read.find_first_not_of(" \t\n") == std::string::npos) {
+        f.R.ProblemAt(key, "expected a caption (a string with text to show), got \"" + read + "\"");
+        return;
+    }
+    value = std::move(read);
 }
 
 }  // namespace Tessel::Pellow

@@ -128,6 +128,8 @@ private:
     void ReadNonNegative(Fields& f, std::string_view key, float& value);
     void ReadAtLeast(Fields& f, std::string_view key, int& value, int min);
     void ReadFov(Fields& f, std::string_view key, float& value);
+    // Text a player reads on a screen: a string with something in it.
+    void ReadCaption(Fields& f, std::string_view key, std::string& value);
 
     Engine::Scene& _scene;
     Engine::PrefabLoader& _prefabs;

@@ -22,6 +22,8 @@ public:
 
     const TemplateRef<Tessel::Pellow::View::GunView>& View() const { return _view; }
     const std::string& CaptionKey() const { return _captionKey; }
+    // The gun's name as the gun shop shows it.
+    const std::string& Caption() const { return _caption; }
     const AssetRef<Engine::Gfx::Sprite>& Icon() const { return _icon; }
     const Resource& Price() const { return _price; }
     int Id() const { return _id; }
@@ -40,6 +42,7 @@ private:
 
     TemplateRef<Tessel::Pellow::View::GunView> _view;
     std::string _captionKey;
+    std::string _caption;
     AssetRef<Engine::Gfx::Sprite> _icon;
     Resource _price{};
     int _id = 0;

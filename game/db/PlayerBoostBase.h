@@ -32,6 +32,8 @@ public:
     Systems::CurrencyType Currency() const { return Price.Currency; }
     const AssetRef<Engine::Gfx::Sprite>& Icon() const { return _icon; }
     const std::string& Caption() const { return _caption; }
+    // What one purchase gives, as the shop row says it ("Bag +5").
+    const std::string& Effect() const { return _effect; }
 
     void InitIndex(int id) final { _id = id; }
 
@@ -66,6 +68,7 @@ private:
     int _quantity = 0;
     AssetRef<Engine::Gfx::Sprite> _icon;
     std::string _caption;
+    std::string _effect;
     int _id = 0;
 };
 

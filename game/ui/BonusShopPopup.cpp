@@ -61,6 +61,7 @@ void BonusShopPopup::SetupRow(StoreEntry& row, const GlobalState& state, int id)
     if (boost == nullptr) return;
     const int purchased =
         id < state.BattleState.PurchasedBoosts.Length() ? state.BattleState.PurchasedBoosts[id] : 0;
+    row.SetCaption(boost->Caption(), boost->Effect());
     row.Setup(id, purchased, boost->Quantity(), SpriteHelper::Load(boost->Icon()),
               boost->CalculatePrice(purchased), ShopHelper::CurrencyIcon(state, boost->Currency()),
               purchased < boost->Quantity());

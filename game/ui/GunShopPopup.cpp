@@ -35,6 +35,13 @@ void GunShopPopup::Refresh(IRootState& state) {
         if (GunShopEntry* row = _inUseItems[static_cast<std::size_t>(index)].Get())
             SetupRow(*row, *global, id);
     }
+    // Equipping an owned gun pays nothing and asks for no row's refresh, and a purchase refreshes only
+    // the gun bought: the mark leaves the gun that was in hand here.
+    if (global->BattleState.ActiveGun != _shownActiveGun) {
+        for (std::size_t index = 0; index < _inUseItems.size(); ++index)
+            if (GunShopEntry* row = _inUseItems[index].Get()) SetupRow(*row, *global, static_cast<int>(index) + 1);
+        _shownActiveGun = global->BattleState.ActiveGun;
+    }
 }
 
 void GunShopPopup::Dispose(IRootState&) {
@@ -55,6 +62,7 @@ void GunShopPopup::SpawnProducts(GlobalState& state) {
         SetupRow(*row, state, id);
         _inUseItems.push_back(row);
     }
+    _shownActiveGun = state.BattleState.ActiveGun;
 }
 
 void GunShopPopup::SetupRow(GunShopEntry& row, const GlobalState& state, int id) const {
@@ -62,8 +70,10 @@ void GunShopPopup::SetupRow(GunShopEntry& row, const GlobalState& state, int id)
     if (gun == nullptr) return;
     const bool owned =
         id < state.BattleState.PurchasedGuns.Length() && state.BattleState.PurchasedGuns[id] != 0;
+    row.SetCaption(gun->Caption());
     row.Setup(id, SpriteHelper::Load(gun->Icon()), gun->Price().Amount,
-              ShopHelper::CurrencyIcon(state, gun->Price().Currency), !owned);
+              ShopHelper::CurrencyIcon(state, gun->Price().Currency), !owned,
+              state.BattleState.ActiveGun == id);
 }
 
 }  // namespace Tessel::Pellow::UI

@@ -40,6 +40,7 @@ private:
     Engine::Ref<Engine::UI::RectTransform> _root;
     Engine::Ref<Engine::UI::Button> _close;
     std::vector<Engine::Ref<GunShopEntry>> _inUseItems;
+    int _shownActiveGun = -1;  // the equipped gun the rows were last drawn for
     ShopRowPool<GunShopEntry> _pool;
 };
 

@@ -1,17 +1,26 @@
 #include "game/ui/PausePopup.h"
 
-#include "engine/audio/AudioListener.h"
-#include "engine/base/Time.h"
 #include "engine/haptics/Haptics.h"
 #include "game/GlobalState.h"
 #include "game/events/UIPopupActionEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/systems/level/PlayHold.h"
 
 namespace Tessel::Pellow::UI {
 
 void PausePopup::RequestShow() {
     Framework::ChannelBus<UIPopupActionEvent>::Channel +=
         UIPopupActionEvent(ScreenType, PopupAction::Show, false, false);
+}
+
+PausePopup::~PausePopup() {
+    OnDestroy();
+}
+
+void PausePopup::OnDestroy() {
+    if (!_paused) return;
+    _paused = false;
+    Systems::PlayHold::Release(nullptr, true);
 }
 
 void PausePopup::Init(IRootState& state) {
@@ -21,11 +30,7 @@ void PausePopup::Init(IRootState& state) {
         _music = global->BackgroundAudioSource();
         _effects = global->AudioSource();
     }
-    // A scale of 0 here means the host already stopped time for a focus loss; play resumes at 1.
-    const float scale = Engine::Time::TimeScale();
-    _resumeTimeScale = scale > 0.0f ? scale : 1.0f;
-    Engine::Time::SetTimeScale(0.0f);
-    Engine::AudioListener::SetPause(true);
+    if (!_paused) Systems::PlayHold::Acquire(true);
     _paused = true;
     if (Engine::UI::Button* button = _musicSwitch.Get())
         button->OnClick().AddListener([this] { ToggleMusic(); });
@@ -36,8 +41,9 @@ void PausePopup::Init(IRootState& state) {
     ApplySettings();
 }
 
-void PausePopup::Refresh(IRootState&) {
-    if (Active() && _paused) Engine::Time::SetTimeScale(0.0f);
+void PausePopup::Refresh(IRootState& state) {
+    if (!Active() || !_paused) return;
+    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
 }
 
 void PausePopup::Dispose(IRootState& state) {
@@ -46,8 +52,7 @@ void PausePopup::Dispose(IRootState& state) {
         if (button != nullptr) button->OnClick().RemoveAllListeners();
     if (_paused) {
         _paused = false;
-        Engine::Time::SetTimeScale(_resumeTimeScale);
-        Engine::AudioListener::SetPause(false);
+        Systems::PlayHold::Release(dynamic_cast<GlobalState*>(&state), true);
     }
 }
 

@@ -1,6 +1,6 @@
-// The pause screen: while it shows, game time stands still and music and effects pause; it offers
-// switches for music, sound effects and vibration (kept while the game runs, never saved), and a
-// tap anywhere else resumes. The HUD's pause button and the host losing focus bring it up.
+// The pause screen: while it shows, play is held (game time, the sound and the level's real-time
+// timers stand still, see PlayHold); it offers switches for music, sound effects and vibration (kept
+// while the game runs, never saved), and a tap anywhere else resumes. The HUD's pause button and the host losing focus bring it up.
 #pragma once
 
 #include <glm/vec4.hpp>
@@ -38,9 +38,10 @@ public:
         v.Field("_offColor", _offColor);
     }
 
+    ~PausePopup() override;
+
     void Init(IRootState& state) override;
-    // Keeps game time stopped while shown: the host restores its own time scale when it gets the focus
-    // back, even while the player has not resumed yet.
+    // Keeps play held while shown.
     void Refresh(IRootState& state) override;
     void Dispose(IRootState& state) override;
     void OnPointerClick(const Engine::UI::PointerEventData& event) override;
@@ -53,6 +54,10 @@ public:
     bool MusicOn() const { return _musicOn; }
     bool EffectsOn() const { return _effectsOn; }
     bool VibrationOn() const { return _vibrationOn; }
+
+protected:
+    // A screen destroyed while it shows (the scene ends) gives play back.
+    void OnDestroy() override;
 
 private:
     void ApplySettings();
@@ -69,7 +74,6 @@ private:
 
     bool _waitInput = false;
     bool _paused = false;
-    float _resumeTimeScale = 1.0f;
     bool _musicOn = true;
     bool _effectsOn = true;
     bool _vibrationOn = true;

@@ -53,6 +53,9 @@ void PlayerInputPopup::OnPointerUp(const PointerEventData& event) {
 }
 
 void PlayerInputPopup::OnPointerExit(const PointerEventData& event) {
+    // The steering thumb slides over the HUD's buttons without letting go: only its release ends the
+    // gesture (the event system sends the release here wherever the thumb is then).
+    if (_initialPointerId.HasValue && event.PointerId == _initialPointerId.Value) return;
     TryDisable(event.PointerId);
 }
 

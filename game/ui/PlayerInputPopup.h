@@ -1,6 +1,7 @@
 // The floating joystick: wherever a finger first touches the overlay, the base circle appears under
 // it and the knob follows the finger within _visualRadius. Every refreshed frame it pushes the knob
-// offset, scaled to a vector of length at most 1, as a UIJoystickInputEvent (zero when idle).
+// offset, scaled to a vector of length at most 1, as a UIJoystickInputEvent (zero when idle). The
+// finger that steers keeps steering until it is lifted, also while it slides over other controls.
 #pragma once
 
 #include <glm/vec2.hpp>

@@ -21,8 +21,9 @@ Engine::Gfx::Sprite ShopHelper::CurrencyIcon(const GlobalState& state, Systems::
     return SpriteHelper::Load(ui.FindCurrencyIcon(currency));
 }
 
-void ShopHelper::ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, bool available, int amount,
-                           const Engine::Gfx::Sprite& currency) {
+void ShopHelper::ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, Engine::UI::Text* state,
+                           bool available, int amount, const Engine::Gfx::Sprite& currency,
+                           const char* caption) {
     if (price != nullptr) {
         price->SetEnabled(available);
         if (available) price->SetText(std::to_string(amount));
@@ -31,6 +32,13 @@ void ShopHelper::ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyI
         currencyIcon->SetEnabled(available);
         if (available) currencyIcon->SetSprite(currency);
     }
+    ShowText(state, available || caption == nullptr ? std::string() : std::string(caption));
+}
+
+void ShopHelper::ShowText(Engine::UI::Text* label, const std::string& text) {
+    if (label == nullptr) return;
+    label->SetEnabled(!text.empty());
+    label->SetText(text);
 }
 
 }  // namespace Tessel::Pellow::UI

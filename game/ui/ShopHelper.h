@@ -2,6 +2,8 @@
 // currency, and showing a row's price.
 #pragma once
 
+#include <string>
+
 #include "engine/gfx/Sprite.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
@@ -22,9 +24,13 @@ public:
     static void Append(Engine::Transform& row, Engine::UI::RectTransform* root);
     // The currency's icon; no sprite for a value outside Gold to Keys.
     static Engine::Gfx::Sprite CurrencyIcon(const GlobalState& state, Systems::CurrencyType currency);
-    // A row that can no longer be bought shows no price at all; either graphic may be missing.
-    static void ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, bool available, int amount,
-                          const Engine::Gfx::Sprite& currency);
+    // A row that can no longer be bought shows no price, and its pill says why instead (`caption`,
+    // "Max" or "Owned"); any of the graphics may be missing.
+    static void ShowPrice(Engine::UI::Text* price, Engine::UI::Image* currencyIcon, Engine::UI::Text* state,
+                          bool available, int amount, const Engine::Gfx::Sprite& currency,
+                          const char* caption);
+    // A label that shows `text`, hidden when it is empty; a missing label is tolerated.
+    static void ShowText(Engine::UI::Text* label, const std::string& text);
 };
 
 }  // namespace Tessel::Pellow::UI

@@ -1,19 +1,66 @@
 #include "game/ui/StartPopup.h"
 
+#include "game/GlobalState.h"
 #include "game/events/TutorialClickedEvent.h"
+#include "game/events/UIPopupActionEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/systems/level/PlayHold.h"
 
 namespace Tessel::Pellow::UI {
+
+void StartPopup::RequestShow() {
+    Framework::ChannelBus<UIPopupActionEvent>::Channel +=
+        UIPopupActionEvent(ScreenType, PopupAction::Show, false, false);
+}
+
+StartPopup::~StartPopup() {
+    OnDestroy();
+}
+
+void StartPopup::OnDestroy() {
+    if (!_holding) return;
+    _holding = false;
+    Systems::PlayHold::Release(nullptr, false);
+}
 
 void StartPopup::Init(IRootState& state) {
     PopupBase::Init(state);
     _waitInput = true;
+    // Only the running game is held; the screen alone (a preview, a test of its layout) is not.
+    if (!_holding && dynamic_cast<GlobalState*>(&state) != nullptr) {
+        Systems::PlayHold::Acquire(false);
+        _holding = true;
+    }
+}
+
+void StartPopup::Refresh(IRootState& state) {
+    if (!Active() || !_holding) return;
+    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
+}
+
+void StartPopup::Dispose(IRootState& state) {
+    PopupBase::Dispose(state);
+    if (_holding) {
+        _holding = false;
+        Systems::PlayHold::Release(dynamic_cast<GlobalState*>(&state), false);
+    }
+}
+
+void StartPopup::OnPointerDown(const Engine::UI::PointerEventData&) {
+    Start();
 }
 
 void StartPopup::OnPointerClick(const Engine::UI::PointerEventData&) {
+    Start();
+}
+
+void StartPopup::Start() {
     if (!_waitInput) return;
     _waitInput = false;
     Framework::ChannelBus<Events::TutorialClickedEvent>::Channel += Events::TutorialClickedEvent{};
+    // The manager hides the screen, which lets play go on.
+    Framework::ChannelBus<UIPopupActionEvent>::Channel +=
+        UIPopupActionEvent(Type(), PopupAction::Hide, false, false);
 }
 
 }  // namespace Tessel::Pellow::UI

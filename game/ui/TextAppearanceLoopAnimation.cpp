@@ -14,7 +14,9 @@ void TextAppearanceLoopAnimation::Init() {
 }
 
 void TextAppearanceLoopAnimation::Update() {
-    Step(Engine::Time::DeltaTime());
+    // Real time: the dots keep cycling on screens that hold the game (the start screen's "Tap to
+    // start...").
+    Step(Engine::Time::UnscaledDeltaTime());
 }
 
 void TextAppearanceLoopAnimation::Step(float deltaTime) {

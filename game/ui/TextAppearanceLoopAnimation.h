@@ -1,5 +1,6 @@
 // Cycles the last _lastCharactersCount characters of a label (trailing dots, say): they appear one
-// per _characterTime seconds of game time, then all vanish together, endlessly.
+// per _characterTime seconds of real time (also while the game is held), then all vanish together,
+// endlessly.
 #pragma once
 
 #include <cstdint>

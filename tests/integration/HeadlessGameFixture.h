@@ -55,6 +55,9 @@ protected:
         BeforeStart();
         game.Start();
         ASSERT_NE(game.State(), nullptr);
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        host.RunFrame();
+        Tap(StartTouch());
         // The fly-over over the new field ends by itself; play starts after it.
         ASSERT_TRUE(RunUntil([&] { return Phase() == GamePhase::BattleProgress; }, MaxStartFrames))
             << "still in " << ToString(Phase());
@@ -62,6 +65,8 @@ protected:
 
     // For what the game reads once at start-up (the haptics backend).
     virtual void BeforeStart() {}
+    // Where the touch that starts the game lands, after its first frame.
+    virtual glm::vec2 StartTouch() { return glm::vec2(Screen) * 0.5f; }
 
     void TearDown() override {
         events.Uninstall();

@@ -11,7 +11,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/haptics/HeadlessHaptics.h"
 #include "game/events/PlayVibrationEvent.h"
+#include "game/events/StartTeleportAnimationEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/systems/keys/TeleportAnimationSystem.h"
 #include "game/ui/PausePopup.h"
 #include "tests/integration/HeadlessGameFixture.h"
 
@@ -137,14 +139,13 @@ TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapRe
     EXPECT_TRUE(Effects().Mute()) << "the switches hold after the pause";
     EXPECT_EQ(Vibrate(), 0);
 
-    // Covered by the pause screen, the joystick let the thumb go; a fresh touch walks on from the same
-    // spot (the input reads the joystick one frame late).
-    Touch(PointerEventType::Up, ThumbWalk);
-    Touch(PointerEventType::Down, ThumbRest);
+    // The thumb held down through the pause still steers: play walks on from the same spot (the
+    // input reads the joystick one frame late).
     Touch(PointerEventType::Drag, ThumbWalk);
     Run(2);
     EXPECT_NE(PlayerPosition(), pausedAt);
     EXPECT_GT(Engine::Time::GameTime(), pausedTime);
+    Touch(PointerEventType::Up, ThumbWalk);
 }
 
 TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput) {
@@ -185,6 +186,35 @@ TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput
     TapBesideThePanel();
     ASSERT_EQ(PauseScreen(), nullptr);
     EXPECT_EQ(Vibrate(), 1);
+}
+
+TEST_F(PauseTest, APauseDuringTheTeleportCountdownHoldsTheNextLevelBackUntilPlayResumes) {
+    Run(30);
+    const int level = Battle().IslandId;
+    // The last key gem was delivered: the teleport counts down before the next level is built.
+    Framework::ChannelBus<Events::StartTeleportAnimationEvent>::Channel += Events::StartTeleportAnimationEvent{};
+    host.RunFrame();
+    ASSERT_EQ(Phase(), GamePhase::TeleportAwait);
+    constexpr int FramesPerSecond = 60;
+    constexpr int Countdown = static_cast<int>(Systems::TeleportAnimationSystem::TeleportDuration * FramesPerSecond);
+    const int waited = Countdown / 2;
+    Run(waited);
+
+    PausePopup::RequestShow();
+    host.RunFrame();
+    ASSERT_NE(PauseScreen(), nullptr);
+    Run(Countdown * 2);
+    EXPECT_EQ(Battle().IslandId, level) << "no level is built behind the pause screen";
+    EXPECT_EQ(Phase(), GamePhase::TeleportAwait);
+
+    TapBesideThePanel();
+    ASSERT_EQ(PauseScreen(), nullptr);
+    // The countdown goes on from where it stopped: what was left of it, give or take a frame.
+    const int left = Countdown - waited - 1;
+    Run(left - 3);
+    EXPECT_EQ(Battle().IslandId, level) << "the countdown did not run on during the pause";
+    EXPECT_TRUE(RunUntil([&] { return Battle().IslandId == level + 1; }, 8)) << "nor did it restart";
+    EXPECT_EQ(Phase(), GamePhase::BattleProgress);
 }
 
 }  // namespace

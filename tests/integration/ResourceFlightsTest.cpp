@@ -11,10 +11,13 @@
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/Problems.h"
 #include "engine/base/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/input/PointerQueue.h"
 #include "engine/jobs/JobArray.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameBootstrap.h"
 #include "game/GameComponents.h"
 #include "game/GlobalState.h"
@@ -49,6 +52,12 @@ public:
         _loaded = Game.Load(problems);
         EXPECT_TRUE(_loaded) << problems.ToString();
         if (_loaded) Game.Start();
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        Events.Install();
+        Host.RunFrame();
+        const glm::vec2 centre = glm::vec2(Engine::Gfx::Camera::ScreenSize()) * 0.5f;
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, centre});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, centre});
     }
     ~HeadlessGame() {
         if (_loaded) Game.Stop();
@@ -85,6 +94,7 @@ public:
     Engine::Scene Scene;
     GameBootstrap Game{Scene};
     Engine::HeadlessHost Host{Scene};
+    Engine::UI::EventSystem Events;
 
 private:
     std::filesystem::path _previousRoot;

@@ -11,11 +11,14 @@
 #include "game/db/GunDescription.h"
 #include "game/db/PlayerBoostBase.h"
 #include "game/events/AddResourcesEvent.h"
+#include "game/events/UIStoreClickEvent.h"
 #include "game/framework/ChannelBus.h"
+#include "game/framework/ChannelHelper.h"
 #include "game/ui/BonusShopPopup.h"
 #include "game/ui/GunShopEntry.h"
 #include "game/ui/GunShopPopup.h"
 #include "game/ui/InGameUI.h"
+#include "game/ui/PausePopup.h"
 #include "game/ui/PlayerInputPopup.h"
 #include "game/view/GunView.h"
 #include "game/view/PlayerViewBase.h"
@@ -25,6 +28,7 @@ namespace Tessel::Pellow::Testing {
 namespace {
 
 using Engine::PointerEventType;
+using Framework::ChannelHelper;
 using Systems::CurrencyType;
 using UI::PopupType;
 
@@ -207,10 +211,14 @@ TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
             gun = candidate;
     }
     ASSERT_NE(gun, nullptr);
+    // Every other gun for sale was bought on an earlier visit.
+    for (int id = 1; id < guns.Length(); ++id)
+        if (id != gun->Id()) Battle().PurchasedGuns[id] = 1;
     const int goldBefore = Count(CurrencyType::Gold);
     GiveGold(gun->Price().Amount);
     const View::GunView* startingGun = State().LevelViewState.PlayerView->ActiveGun();
     ASSERT_NE(startingGun, nullptr);
+    const std::string startingName = startingGun->GetGameObject().Name();
 
     const Systems::Shop* shop = FindShop(Battle(), Systems::ShopType::Guns);
     ASSERT_NE(shop, nullptr);
@@ -230,13 +238,75 @@ TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
     EXPECT_EQ(Battle().ActiveGun, gun->Id());
     EXPECT_EQ(Battle().PurchasedGuns[gun->Id()], 1);
     EXPECT_EQ(Count(CurrencyType::Gold), goldBefore);
+    EXPECT_TRUE(row->Equipped());
+    EXPECT_EQ(row->State()->GetText(), UI::GunShopEntry::EquippedCaption);
+
+    // The gun bought on an earlier visit: a tap takes it back in hand for nothing, and the mark moves.
+    UI::GunShopEntry* other = nullptr;
+    for (const auto& entry : popup->InUseItems())
+        if (entry.Get() != nullptr && entry->Id() != gun->Id()) other = entry.Get();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->State()->GetText(), UI::GunShopEntry::OwnedCaption);
+    const int gearsBefore = Count(CurrencyType::Gears);
+    Tap(CentreOf(other->Button()->GetTransform()));
+    EXPECT_EQ(Battle().ActiveGun, other->Id());
+    EXPECT_EQ(Count(CurrencyType::Gold), goldBefore);
+    EXPECT_EQ(Count(CurrencyType::Gears), gearsBefore);
+    EXPECT_TRUE(other->Equipped());
+    EXPECT_FALSE(row->Equipped());
+    EXPECT_EQ(row->State()->GetText(), UI::GunShopEntry::OwnedCaption);
 
     Tap(CentreOf(*Child(*popup, "Panel/CloseButton")));
     EXPECT_EQ(Phase(), GamePhase::BattleProgress);
-    Run(2);  // the world sync swaps the gun in the figure's hands
+    Run(3);  // the world sync swaps the gun in the figure's hands, once per swap asked for
     const View::GunView* held = State().LevelViewState.PlayerView->ActiveGun();
     ASSERT_NE(held, nullptr);
-    EXPECT_NE(held, startingGun);
+    // The starting gun's view is gone, so its address may be reused: the figure holds the model of
+    // the gun taken last.
+    EXPECT_EQ(held->GetGameObject().Name(), guns.Find(other->Id())->View().Template()->Name());
+    EXPECT_NE(held->GetGameObject().Name(), startingName);
+}
+
+TEST_F(TouchEndToEndTest, TheSteeringThumbSlidesAcrossTheHudButtonsWithoutLettingGo) {
+    // The store button shows while the player stands in a shop; shown here so the thumb crosses it.
+    Hud().StoreButton()->GetGameObject().SetActive(true);
+    const glm::vec2 store = CentreOf(Hud().StoreButton()->GetTransform());
+    const glm::vec2 pause = CentreOf(*Child(Hud(), "PauseButton"));
+    Touch(PointerEventType::Down, ThumbRest);
+    host.RunFrame();
+    ASSERT_TRUE(JoystickDrawn());
+
+    const glm::vec2 path[] = {ThumbRest, store, pause};
+    for (int leg = 0; leg + 1 < 3; ++leg) {
+        for (int step = 1; step <= 8; ++step) {
+            SCOPED_TRACE("leg " + std::to_string(leg) + " step " + std::to_string(step));
+            Touch(PointerEventType::Drag, glm::mix(path[leg], path[leg + 1], static_cast<float>(step) / 8.0f));
+            const glm::vec3 before = PlayerPosition();
+            host.RunFrame();
+            EXPECT_TRUE(JoystickDrawn());
+            if (step > 1) {
+                EXPECT_NE(PlayerPosition(), before) << "the player keeps walking";
+            }
+        }
+    }
+    // Resting on the pause button, the thumb still steers.
+    for (int frame = 0; frame < 5; ++frame) {
+        const glm::vec3 before = PlayerPosition();
+        host.RunFrame();
+        EXPECT_NE(PlayerPosition(), before);
+    }
+    EXPECT_EQ(Shown(UI::PausePopup::ScreenType), nullptr);
+
+    // Lifted over the pause button: the press belonged to the joystick, so it is no tap on the button.
+    Touch(PointerEventType::Up, pause);
+    host.RunFrame();
+    EXPECT_FALSE(JoystickDrawn());
+    EXPECT_EQ(Shown(UI::PausePopup::ScreenType), nullptr);
+    EXPECT_FALSE(ChannelHelper::CanDrain(Framework::ChannelBus<Events::UIStoreClickEvent>::Channel));
+    Run(2);
+    const glm::vec3 rest = PlayerPosition();
+    Run(5);
+    EXPECT_EQ(PlayerPosition(), rest);
 }
 
 }  // namespace

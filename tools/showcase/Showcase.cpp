@@ -83,10 +83,11 @@ Showcase::Showcase(Engine::Scene& scene, GameBootstrap& game, ShowcaseOptions op
 
 bool Showcase::Run() {
     _game.Start();
+    if (!ShootStartScreens()) return false;
     if (!WarmUp()) return false;
     if (!ShootWorld()) return false;
     for (const glm::ivec2 size : {glm::ivec2(360, 640), glm::ivec2(1080, 1920)})
-        if (!ShootScreens(size)) return false;
+        if (!ShootScreens(size) || !ShootPlayerScreens(size)) return false;
     return true;
 }
 

@@ -39,6 +39,10 @@ private:
     bool WarmUp();
     bool ShootWorld();
     bool ShootScreens(glm::ivec2 size);
+    // PlayerScreens.cpp: the start screen (then a touch starts play), and the HUD with long counts and
+    // the joystick, the shop rows bought out and owned, and the pause screen at a phone size.
+    bool ShootStartScreens();
+    bool ShootPlayerScreens(glm::ivec2 size);
 
     void StageCamp();
     void StageHighlights();

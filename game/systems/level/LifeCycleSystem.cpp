@@ -44,6 +44,7 @@
 #include "game/systems/level/LevelGround.h"
 #include "game/systems/pools/PoolKeys.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
+#include "game/ui/StartPopup.h"
 #include "game/view/ActionProgressBar.h"
 #include "game/view/ExchangerView.h"
 #include "game/view/ExchangerWorldUI.h"
@@ -170,6 +171,8 @@ void LifeCycleSystem::SpawnLevel(GlobalState& state) {
         view.ActionProgressBar = bar;
     }
     ShowInGameHUD();
+    // A new player learns how to play first; the level waits behind the screen until a tap.
+    UI::StartPopup::RequestShow();
     ChannelBus<Events::StartBackgroundMusicEvent>::Channel +=
         Events::StartBackgroundMusicEvent{BackgroundMusicId};
     if (camera != nullptr) state.CameraPosition = camera->GetTransform().Position();

@@ -125,6 +125,13 @@ const BrokenCase Cases[] = {
     {"NegativePrice",
      [](const ShippedAssets& a) { a.Set("db/guns/Inferno.json", "/_price/Amount", -8); },
      {"db/guns/Inferno.json: /_price/Amount: expected an integer >= 0, got -8"}},
+    {"ShopCaptionsMissingOrBlank",
+     [](const ShippedAssets& a) {
+         a.Remove("db/boosts/BagBoost.json", "/_effect");
+         a.Set("db/guns/Torch.json", "/_caption", "  ");
+     },
+     {"db/boosts/BagBoost.json: /_effect: expected a string, but the key is missing",
+      "db/guns/Torch.json: /_caption: expected a caption (a string with text to show), got \"  \""}},
     {"KeysAreNoExchangeCurrency",
      [](const ShippedAssets& a) { a.Set("db/exchangers/GoldToGears.json", "/_to/Currency", "Keys"); },
      {"db/exchangers/GoldToGears.json: /_to/Currency: expected one of Gold (0), Gears (1), Gems (2), got "

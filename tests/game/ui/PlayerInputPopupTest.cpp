@@ -115,8 +115,12 @@ TEST_F(PlayerInputPopupTest, ASecondFingerNeverTakesOverAndOnlySuspendsTheDirect
     popup->OnDrag(At(1, {400.0f, 200.0f}));
     EXPECT_EQ(Frame(), glm::vec2(0.0f, -1.0f));
 
-    // Leaving the overlay ends the gesture like a lift.
+    // Sliding off the overlay (over a button drawn above it) keeps steering; only the lift ends it.
     popup->OnPointerExit(At(1, {400.0f, 200.0f}));
+    EXPECT_EQ(Frame(), glm::vec2(0.0f, -1.0f));
+    EXPECT_TRUE(GraphicsShown());
+    popup->OnPointerUp(At(1, {400.0f, 200.0f}));
+    popup->OnPointerExit(At(1, {400.0f, 200.0f}));  // the event system's exit after a release
     EXPECT_EQ(Frame(), glm::vec2(0.0f));
     EXPECT_TRUE(GraphicsHidden());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/db/GunDescription.h"
 #include "game/db/PlayerBoostBase.h"
 #include "game/events/UIBoostPurchaseEvent.h"
 #include "game/events/UIGunSelectedEvent.h"
@@ -53,6 +54,17 @@ TEST_F(ShopPopupTest, BoostRowsShowCountsPricesAndPushPurchases) {
     EXPECT_EQ(rows[1]->Count()->GetText(), "3 / 3");
     EXPECT_FALSE(rows[1]->Price()->Enabled());
     EXPECT_FALSE(rows[1]->Currency()->Enabled());
+    EXPECT_TRUE(rows[1]->State()->Enabled());
+    EXPECT_EQ(rows[1]->State()->GetText(), StoreEntry::MaxCaption) << "a bought-out pill says so";
+    EXPECT_FALSE(rows[1]->Button()->Interactable());
+    EXPECT_FALSE(rows[2]->State()->Enabled());
+    // Each row says what it is and what it gives, as the boost's configuration has it.
+    for (int i = 0; i < 4; ++i) {
+        const PlayerBoostBase& boost = *world.Db->PlayerBoostDb().Find(i);
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)]->Caption()->GetText(), boost.Caption());
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)]->Effect()->GetText(), boost.Effect());
+        EXPECT_FALSE(boost.Effect().empty());
+    }
     EXPECT_EQ(rows[2]->Count()->GetText(), "2 / 5");
     const PlayerBoostBase& speed = *world.Db->PlayerBoostDb().Find(2);
     ASSERT_GT(speed.Price.Amount, 0);
@@ -109,28 +121,49 @@ TEST_F(ShopPopupTest, ReopeningReusesTheRowsInOrderAndDropsStaleRefreshes) {
     EXPECT_EQ(Bonus().PooledCount(), 0);
 }
 
-TEST_F(ShopPopupTest, GunRowsSkipTheStartingGun) {
-    battle().PurchasedGuns[2] = 1;
+TEST_F(ShopPopupTest, GunRowsNameTheGunSellOwnedOnesAgainForNothingAndMarkTheOneInHand) {
+    const GunDb& guns = world.Db->GunDb();
+    battle().PurchasedGuns[2] = 1;  // owned, but the starting gun is in the player's hands
     Request(PopupType::GunShop, PopupAction::Show);
     const auto& rows = Guns().InUseItems();
     ASSERT_EQ(rows.size(), 2u) << "three guns, the first is never offered";
     EXPECT_EQ(rows[0]->Id(), 1);
+    EXPECT_EQ(rows[0]->Caption()->GetText(), guns.Find(1)->Caption());
+    EXPECT_EQ(rows[1]->Caption()->GetText(), guns.Find(2)->Caption());
     EXPECT_TRUE(rows[0]->Available());
-    EXPECT_EQ(rows[0]->Price()->GetText(), std::to_string(world.Db->GunDb().Find(1)->Price().Amount));
+    EXPECT_EQ(rows[0]->Price()->GetText(), std::to_string(guns.Find(1)->Price().Amount));
+    EXPECT_FALSE(rows[0]->State()->Enabled()) << "a gun for sale shows its price";
     EXPECT_FALSE(rows[1]->Price()->Enabled()) << "an owned gun shows no price";
+    EXPECT_EQ(rows[1]->State()->GetText(), GunShopEntry::OwnedCaption);
+    EXPECT_FALSE(rows[1]->Mark()->Enabled());
 
+    // Both rows take a tap: one buys, the owned one asks to be equipped again.
     const auto& selected = ChannelBus<Events::UIGunSelectedEvent>::Channel;
-    rows[1]->Button()->OnClick().Invoke();
-    EXPECT_FALSE(ChannelHelper::CanDrain(selected));
     rows[0]->Button()->OnClick().Invoke();
+    rows[1]->Button()->OnClick().Invoke();
     EXPECT_EQ(ChannelHelper::Pull(selected).Value.Id, 1);
+    EXPECT_EQ(ChannelHelper::Pull(selected).Value.Id, 2);
 
+    // Equipping an owned gun sends no refresh: the rows follow the gun in hand by themselves.
+    battle().ActiveGun = 2;
+    Frame();
+    EXPECT_EQ(rows[1]->State()->GetText(), GunShopEntry::EquippedCaption);
+    EXPECT_TRUE(rows[1]->Mark()->Enabled());
+    EXPECT_FALSE(rows[1]->Button()->Interactable());
+    rows[1]->Button()->OnClick().Invoke();
+    EXPECT_FALSE(ChannelHelper::CanDrain(selected)) << "the gun in hand ignores taps";
+
+    // Bought and equipped: its refresh marks it, and the mark leaves the other row.
     battle().PurchasedGuns[1] = 1;
+    battle().ActiveGun = 1;
     ChannelBus<Events::UIStoreRefreshGunsEvent>::Channel += Events::UIStoreRefreshGunsEvent{0};  // no row
     ChannelBus<Events::UIStoreRefreshGunsEvent>::Channel += Events::UIStoreRefreshGunsEvent{1};
     Frame();
     EXPECT_FALSE(rows[0]->Available());
-    EXPECT_FALSE(rows[1]->Available());
+    EXPECT_TRUE(rows[0]->Equipped());
+    EXPECT_FALSE(rows[1]->Equipped());
+    EXPECT_EQ(rows[1]->State()->GetText(), GunShopEntry::OwnedCaption);
+    EXPECT_TRUE(rows[1]->Button()->Interactable());
 }
 
 TEST(ShopPopupOneGun, AGunTableOfOneGivesAnEmptyShop) {

@@ -49,17 +49,41 @@ protected:
     Systems::UISystem system;
 };
 
-TEST_F(SimplePopupsTest, StartPopupAnswersOneTapPerShow) {
-    auto* start = dynamic_cast<StartPopup*>(Show(PopupType::Tutorial));
+TEST_F(SimplePopupsTest, StartPopupHoldsPlayUntilOneTouchPerShow) {
+    auto* start = dynamic_cast<StartPopup*>(Show(StartPopup::ScreenType));
     ASSERT_NE(start, nullptr);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << "the level waits behind the screen";
+    EXPECT_FALSE(Engine::AudioListener::Paused());
     const auto& clicked = ChannelBus<Events::TutorialClickedEvent>::Channel;
+    // The touch counts as it comes down; its click and further touches do nothing more.
+    start->OnPointerDown({});
     start->OnPointerClick({});
+    start->OnPointerDown({});
+    EXPECT_EQ(Drain(clicked), 1);
+    system.Refresh(*world.State);
+    EXPECT_FALSE(start->Active()) << "the screen takes itself away";
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+
+    Show(StartPopup::ScreenType);
     start->OnPointerClick({});
     EXPECT_EQ(Drain(clicked), 1);
-    Hide(PopupType::Tutorial);
-    Show(PopupType::Tutorial);
-    start->OnPointerClick({});
-    EXPECT_EQ(Drain(clicked), 1);
+}
+
+TEST_F(SimplePopupsTest, APauseOverTheStartScreenResumesOnlyWhenBothAreGone) {
+    auto* start = dynamic_cast<StartPopup*>(Show(StartPopup::ScreenType));
+    ASSERT_NE(start, nullptr);
+    PausePopup::RequestShow();  // the window lost the focus at the start screen
+    system.Refresh(*world.State);
+    auto* pause = dynamic_cast<PausePopup*>(system.Find(PausePopup::ScreenType));
+    ASSERT_NE(pause, nullptr);
+    pause->OnPointerClick({});
+    system.Refresh(*world.State);
+    EXPECT_FALSE(pause->Active());
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << "still held by the start screen";
+    EXPECT_FALSE(Engine::AudioListener::Paused()) << "the music plays on the start screen";
+    start->OnPointerDown({});
+    system.Refresh(*world.State);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
 }
 
 TEST_F(SimplePopupsTest, RestartClicksAreDebouncedInRealTime) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Time.h"
 #include "engine/scene/Scene.h"
 #include "game/ui/TextAppearanceLoopAnimation.h"
 
@@ -47,6 +48,13 @@ TEST(TextAppearanceLoopAnimation, CyclesTheTrailingCharacters) {
         shown.push_back(text.MaxVisibleCharacters());
     }
     EXPECT_EQ(shown, (std::vector<int>{4, 5, 6, 7, 4, 5, 6}));
+
+    // A screen that holds the game stops game time; the dots go on cycling in its frames.
+    Engine::Time::SetTimeScale(0.0f);
+    Engine::Time::Advance(0.25f);
+    scene.Update();
+    Engine::Time::SetTimeScale(1.0f);
+    EXPECT_EQ(text.MaxVisibleCharacters(), 7);
 }
 
 }  // namespace

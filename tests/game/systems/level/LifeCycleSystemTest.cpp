@@ -31,6 +31,7 @@
 #include "game/view/GunView.h"
 #include "game/view/LevelEndTeleportView.h"
 #include "game/view/PlayerViewBase.h"
+#include "game/ui/StartPopup.h"
 #include "tests/game/db/ShippedAssets.h"
 #include "tests/game/systems/level/LoadedLevel.h"
 
@@ -101,7 +102,15 @@ TEST(LifeCycleSystem, FirstFrameBuildsThePlayerTheFieldAndTheCampAndStartsTheFly
     const auto music = Drain<Events::StartBackgroundMusicEvent>();
     ASSERT_EQ(music.size(), 1u);
     EXPECT_EQ(music[0].Id, 0);
-    ExpectHud(Drain<UIPopupActionEvent>());
+    // The HUD, then the start screen over it, which holds the level until the first tap.
+    std::vector<UIPopupActionEvent> actions = Drain<UIPopupActionEvent>();
+    ASSERT_EQ(actions.size(), 4u);
+    EXPECT_EQ(actions[3].Type, UI::StartPopup::ScreenType);
+    EXPECT_EQ(actions[3].Action, PopupAction::Show);
+    EXPECT_EQ(actions[3].StoreState, 0);
+    EXPECT_EQ(actions[3].GrabFocus, 0);
+    actions.pop_back();
+    ExpectHud(actions);
 
     // The player, its gun and the camp layout's buildings with their labels.
     const SafeAreaSetup& camp = *level.Db->SafeAreaDb().Find(0);

@@ -1,0 +1,44 @@
+#include "game/systems/level/PlayHold.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/base/Time.h"
+#include "game/GlobalState.h"
+
+namespace Tessel::Pellow::Systems {
+
+void PlayHold::Acquire(bool pauseSound) {
+    if (pauseSound && s_soundHolds++ == 0) Engine::AudioListener::SetPause(true);
+    if (s_holds++ > 0) return;
+    // A scale of 0 here means the host already stopped time for a focus loss; play resumes at 1.
+    const float scale = Engine::Time::TimeScale();
+    s_resumeTimeScale = scale > 0.0f ? scale : 1.0f;
+    s_lastRealTime = Engine::Time::RealTimeSinceStartup();
+    Engine::Time::SetTimeScale(0.0f);
+}
+
+void PlayHold::Hold(GlobalState* state) {
+    if (s_holds == 0) return;
+    // The host gives its own time scale back when the window gets the focus back, even while the
+    // player has not resumed yet.
+    Engine::Time::SetTimeScale(0.0f);
+    const float now = Engine::Time::RealTimeSinceStartup();
+    if (state != nullptr) ShiftTimers(*state, now - s_lastRealTime);
+    s_lastRealTime = now;
+}
+
+void PlayHold::Release(GlobalState* state, bool pauseSound) {
+    if (pauseSound && s_soundHolds > 0 && --s_soundHolds == 0) Engine::AudioListener::SetPause(false);
+    if (s_holds == 0) return;
+    Hold(state);
+    if (--s_holds > 0) return;
+    Engine::Time::SetTimeScale(s_resumeTimeScale);
+}
+
+void PlayHold::ShiftTimers(GlobalState& state, float seconds) {
+    if (!(seconds > 0.0f)) return;
+    state.PhaseSwitchTime += seconds;
+    state.BattleState.LastSleepTime += seconds;
+    state.BattleState.LastProcessDataTime += seconds;
+}
+
+}  // namespace Tessel::Pellow::Systems

@@ -1,0 +1,45 @@
+// The start screen in the running game: it shows over the first level at start, the level waits
+// behind it with the music playing, and the first touch starts play wherever it lands, also on a
+// spot where a HUD button lies underneath.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioListener.h"
+#include "game/ui/PausePopup.h"
+#include "game/ui/StartPopup.h"
+#include "tests/integration/HeadlessGameFixture.h"
+
+namespace Tessel::Pellow::Testing {
+namespace {
+
+class StartScreenTest : public HeadlessGameFixture {
+protected:
+    // Holds the game for a while, then touches where the HUD's pause button lies under the screen.
+    glm::vec2 StartTouch() override {
+        shownAtStart = Shown(UI::StartPopup::ScreenType) != nullptr;
+        const float gameTime = Engine::Time::GameTime();
+        const GamePhase phase = Phase();
+        Run(120);
+        heldBehind = Engine::Time::GameTime() == gameTime && Phase() == phase && Phase() == GamePhase::FieldObserve;
+        musicWhileHeld = !Engine::AudioListener::Paused();
+        UI::PopupBase* hud = Popups().Find(UI::PopupType::InGameUI);
+        return hud != nullptr ? CentreOf(*Child(*hud, "PauseButton")) : glm::vec2(0.0f);
+    }
+
+    bool shownAtStart = false;
+    bool heldBehind = false;
+    bool musicWhileHeld = false;
+};
+
+TEST_F(StartScreenTest, HoldsTheFirstLevelUntilATouchAnywhereStartsPlay) {
+    EXPECT_TRUE(shownAtStart);
+    EXPECT_TRUE(heldBehind) << "the fly-over waits behind the start screen";
+    EXPECT_TRUE(musicWhileHeld);
+    // The set-up ran the fly-over to its end after the touch.
+    EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+    EXPECT_EQ(Shown(UI::StartPopup::ScreenType), nullptr);
+    EXPECT_EQ(Shown(UI::PausePopup::ScreenType), nullptr) << "the touch went to the start screen only";
+    EXPECT_GT(Engine::Time::TimeScale(), 0.0f);
+}
+
+}  // namespace
+}  // namespace Tessel::Pellow::Testing
