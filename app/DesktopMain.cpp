@@ -26,6 +26,7 @@ int RunDesktop(Engine::Scene& scene, const Engine::HostOptions& options, const D
     std::printf("pellow: desktop host, %dx%d pixels, video driver %s, %s (%s)\n", host->DrawableSize().x,
                 host->DrawableSize().y, gl.VideoDriver().c_str(), gl.GlRenderer().c_str(),
                 gl.GlVersion().c_str());
+    std::fflush(stdout);
     if (app.Start) {
         const int code = app.Start(*host);
         if (code != 0) {

@@ -20,6 +20,7 @@
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
 #include "engine/platform/sdl/SdlHost.h"
@@ -59,6 +60,8 @@ std::string DefaultShadersDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything starts SDL or a thread: every mode then ends cleanly on SIGINT and SIGTERM.
+    Engine::QuitSignal::Install();
     const auto parsed = Engine::ParseHostOptions(argc, argv);
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "pellow: %s\n%s", parsed.Error.c_str(), Engine::HostOptionsUsage());
@@ -130,5 +133,9 @@ int main(int argc, char** argv) {
     Engine::AsyncReader::Shutdown();
     Engine::JobScheduler::Shutdown();
     if (Engine::Memory::ReportLeaks() > 0 && exitCode == 0) exitCode = 1;
+    if (Engine::QuitSignal::Requested()) {
+        std::fprintf(stderr, "pellow: stopped by %s\n", Engine::QuitSignal::Name());
+        return Engine::QuitSignal::ExitCode(exitCode);
+    }
     return exitCode;
 }

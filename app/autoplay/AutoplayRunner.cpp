@@ -47,6 +47,10 @@ bool AutoplayRunner::Run(const AutoplayRunDesc& desc) {
     AutoplayLevel ending;
     int level = -1;
     while (static_cast<int>(_levels.size()) < desc.Levels) {
+        if (desc.ShouldStop && desc.ShouldStop()) {
+            _failure = "stopped before the levels were finished";
+            return false;
+        }
         _bot.BeforeFrame();
         _host.RunFrame();
         ++_frames;

@@ -8,6 +8,7 @@
 #include "engine/base/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "game/GameBootstrap.h"
@@ -19,6 +20,8 @@ namespace {
 int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera* camera,
                 const Engine::HostOptions& options) {
     AutoplayRunner runner(host, game, camera);
+    std::printf("pellow: autoplay, headless, %d job workers\n", Engine::JobScheduler::WorkerCount());
+    std::fflush(stdout);
     const bool ok = runner.Run({
         .Levels = options.Levels > 0 ? options.Levels : INT_MAX,
         .FrameBudget = options.Frames > 0 ? options.Frames : AutoplayRunDesc::DefaultFrameBudget,
@@ -30,7 +33,13 @@ int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera*
                 std::printf("%s\n", AutoplayRunner::Describe(level).c_str());
                 std::fflush(stdout);
             },
+        .ShouldStop = [] { return Engine::QuitSignal::Requested(); },
     });
+    if (Engine::QuitSignal::Requested()) {
+        std::printf("pellow: autoplay stopped after %d finished levels, %d frames\n",
+                    static_cast<int>(runner.Levels().size()), runner.FramesRun());
+        return 0;
+    }
     if (ok) return 0;
     std::fprintf(stderr, "pellow: autoplay: %s\n", runner.Failure().c_str());
     return 1;
@@ -53,7 +62,8 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     const int frames = options.Frames > 0 ? options.Frames : 180;
     std::printf("pellow: headless, %d frames of %.4f s, %d job workers\n", frames, host.FixedStep(),
                 Engine::JobScheduler::WorkerCount());
-    for (int i = 0; i < frames; ++i) {
+    std::fflush(stdout);
+    for (int i = 0; i < frames && !Engine::QuitSignal::Requested(); ++i) {
         host.RunFrame();
         const int frame = Engine::Time::FrameCount();
         const auto* state = game.State();

@@ -12,6 +12,7 @@
 #include "engine/base/Time.h"
 #include "engine/gfx/ImageIo.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/input/PointerQueue.h"
 #include "engine/platform/sdl/GlContext.h"
 
@@ -375,6 +376,8 @@ bool SdlHost::WriteScreenshot(const std::string& path) {
 
 bool SdlHost::RunFrame() {
     PollEvents();
+    // SIGINT and SIGTERM end the run like closing the window does.
+    if (QuitSignal::Requested()) _quit = true;
     UpdatePause();
     _joystick.Update(glm::vec2(_drawable), &PointerQueue::Push);
     if (_beforeFrame) _beforeFrame(Time::FrameCount() + 1);
