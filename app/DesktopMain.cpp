@@ -18,7 +18,10 @@ int RunDesktop(Engine::Scene& scene, const Engine::HostOptions& options, const D
     std::string error;
     auto host = Engine::SdlHost::Create(scene, Engine::SdlHostDesc::FromOptions(options), error);
     if (!host) {
-        std::fprintf(stderr, "pellow: %s\npellow: to play without a window, run: pellow --headless\n",
+        // One line: what failed, with the driver, and both ways to run without a GL window.
+        std::fprintf(stderr,
+                     "pellow: no window: %s; run with --headless to play without one, or set "
+                     "SDL_VIDEODRIVER=offscreen to draw without a display\n",
                      error.c_str());
         return NoWindowExitCode;
     }

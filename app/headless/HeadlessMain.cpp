@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/DesktopMain.h"
 #include "app/autoplay/AutoplayRunner.h"
 #include "app/headless/HeadlessCamera.h"
 #include "engine/base/Time.h"
@@ -54,8 +55,10 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     game.Start();
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
-    const bool pictures =
-        (!options.ScreenshotPath.empty() || sequence) && camera.Open(game, {options.Width, options.Height});
+    const bool wantsPictures = !options.ScreenshotPath.empty() || sequence;
+    const bool pictures = wantsPictures && camera.Open(game, {options.Width, options.Height});
+    // Asked for pictures it cannot draw: stop rather than run and report success without them.
+    if (wantsPictures && !pictures) return NoWindowExitCode;
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 

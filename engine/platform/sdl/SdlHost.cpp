@@ -205,6 +205,14 @@ void SdlHost::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED:
             _minimised = true;
             break;
+        // A hidden window (another desktop, a window manager that hides rather than minimises) is
+        // out of the player's sight just the same.
+        case SDL_WINDOWEVENT_HIDDEN:
+            _hidden = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            _hidden = false;
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             _minimised = false;
@@ -328,7 +336,7 @@ void SdlHost::ReleasePointers() {
 }
 
 void SdlHost::UpdatePause() {
-    const bool paused = _minimised || !_focused;
+    const bool paused = _minimised || _hidden || !_focused;
     if (paused == _paused) return;
     _paused = paused;
     const bool ownsTime = !_pauseHandler;
