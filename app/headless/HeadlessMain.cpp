@@ -9,6 +9,7 @@
 #include "engine/base/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/ProcessMemory.h"
 #include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
@@ -30,8 +31,11 @@ int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera*
         .ShotsDir = options.ShotsDir,
         .ShotEvery = options.ShotEvery,
         .OnLevel =
-            [](const AutoplayLevel& level) {
+            [&](const AutoplayLevel& level) {
                 std::printf("%s\n", AutoplayRunner::Describe(level).c_str());
+                if (options.ReportMemory)
+                    std::printf("pellow: memory after level %d: %d frames, resident %.1f MiB\n", level.Level,
+                                level.Frames, static_cast<double>(Engine::ProcessMemory::ResidentBytes()) / 1048576.0);
                 std::fflush(stdout);
             },
         .ShouldStop = [] { return Engine::QuitSignal::Requested(); },
