@@ -1,6 +1,10 @@
-// SIGINT and SIGTERM end every kind of run of the executable cleanly: the process exits by itself
-// (not killed by the signal) with the shell's 128 + signal code, in the window on the offscreen
-// driver, headless, headless drawing pictures through SDL, and under the autoplay bot.
+// Faults met by the executable itself, run as a player or a script runs it:
+// - SIGINT and SIGTERM end every kind of run cleanly: the process exits by itself (not killed by the
+//   signal) with the shell's 128 + signal code, in the window on the offscreen driver, headless,
+//   headless drawing pictures through SDL, and under the autoplay bot;
+// - no sound card: one line about the sound, not the sound libraries' own pages of errors;
+// - no window or GL context: one line that names the way out, and a run that was asked for
+//   pictures it cannot draw fails instead of reporting success without them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,10 +36,15 @@ struct Child {
     std::string Seen;
 };
 
-Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// `dropEnv`: names of inherited variables the child must not see.
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::vector<std::string>& dropEnv = {}) {
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(dropEnv.begin(), dropEnv.end(), name) == dropEnv.end()) env.push_back(entry);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     // Nothing of these runs may land in the real analytics log.
     env.emplace_back("PELLOW_ANALYTICS_CONSENT=0");
@@ -101,9 +111,27 @@ int WaitEnd(Child& child, Clock::time_point deadline) {
     }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Runs the executable to its end; its wait status and everything it printed.
+std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                                     const std::vector<std::string>& dropEnv = {}) {
+    Child child = Spawn(args, extraEnv, dropEnv);
+    if (child.Pid <= 0) return {-1, "could not start " + args[0]};
+    const int status = WaitEnd(child, Clock::now() + Bound);
+    return {status, child.Seen};
+}
+
 }  // namespace
 
-TEST(SignalStop, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
+TEST(ExecutableFaults, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
     const std::string app = PELLOW_APP_BINARY;
     const std::string out = std::string(PELLOW_TEST_OUTPUT_DIR) + "/signal-stop";
     std::filesystem::create_directories(out);
@@ -152,4 +180,59 @@ TEST(SignalStop, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
             EXPECT_EQ(child.Seen.find("runtime error:"), std::string::npos) << child.Seen;
         }
     }
+}
+
+TEST(ExecutableFaults, WithoutASoundCardOneLineSaysTheGamePlaysSilent) {
+    // The sound libraries' own choice of output, as on a player's machine (the tests pick the null one).
+    const auto [status, output] =
+        RunToEnd({PELLOW_APP_BINARY, "--headless", "--frames", "3"}, {}, {"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL"});
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    int soundLines = 0;
+    for (const std::string& line : Lines(output)) {
+        EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << output;
+        EXPECT_EQ(line.find("AL lib"), std::string::npos) << output;
+        if (line.find("audio:") != std::string::npos) ++soundLines;
+    }
+    // "plays silent" on a machine without a sound card, "playing on ..." on one with a card.
+    EXPECT_EQ(soundLines, 1) << output;
+}
+
+TEST(ExecutableFaults, WithoutAGlContextOneLineNamesTheWayOutAndTheRunFails) {
+    const std::string picture = std::string(PELLOW_TEST_OUTPUT_DIR) + "/no-gl/end.png";
+    std::filesystem::remove(picture);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::vector<std::string> Env;
+        std::vector<const char*> Says;
+    };
+    const std::vector<Case> cases = {
+        {"no video driver",
+         {PELLOW_APP_BINARY, "--frames", "3"},
+         {"SDL_VIDEODRIVER=nosuch"},
+         {"no window", "'nosuch'", "--headless", "SDL_VIDEODRIVER=offscreen"}},
+        {"no EGL for the window",
+         {PELLOW_APP_BINARY, "--frames", "3"},
+         {"SDL_VIDEODRIVER=offscreen", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so"},
+         {"no window", "'offscreen'", "--headless", "SDL_VIDEODRIVER=offscreen"}},
+        {"no EGL for headless pictures",
+         {PELLOW_APP_BINARY, "--headless", "--frames", "3", "--screenshot", picture},
+         {"SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so"},
+         {"no offscreen GL", "SDL_VIDEODRIVER=offscreen", "--headless"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto [status, output] = RunToEnd(c.Args, c.Env);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+        std::vector<std::string> problem;
+        for (const std::string& line : Lines(output))
+            if (line.find("GL") != std::string::npos || line.find("window") != std::string::npos)
+                problem.push_back(line);
+        ASSERT_EQ(problem.size(), 1u) << output;
+        for (const char* words : c.Says)
+            EXPECT_NE(problem[0].find(words), std::string::npos) << words << " in: " << problem[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(picture));
 }
