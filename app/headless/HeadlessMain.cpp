@@ -35,7 +35,8 @@ int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera*
                 std::printf("%s\n", AutoplayRunner::Describe(level).c_str());
                 if (options.ReportMemory)
                     std::printf("pellow: memory after level %d: %d frames, resident %.1f MiB\n", level.Level,
-                                level.Frames, static_cast<double>(Engine::ProcessMemory::ResidentBytes()) / 1048576.0);
+                                level.Frames,
+                                static_cast<double>(Engine::ProcessMemory::ResidentBytes()) / 1048576.0);
                 std::fflush(stdout);
             },
         .ShouldStop = [] { return Engine::QuitSignal::Requested(); },

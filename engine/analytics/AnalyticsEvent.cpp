@@ -58,7 +58,8 @@ bool ParseUtc(std::string_view text, std::chrono::system_clock::time_point& time
     utc.tm_min = minute;
     utc.tm_sec = second;
     const std::time_t whole = timegm(&utc);
-    time = std::chrono::system_clock::time_point(std::chrono::seconds(whole) + std::chrono::milliseconds(millis));
+    time = std::chrono::system_clock::time_point(std::chrono::seconds(whole) +
+                                                 std::chrono::milliseconds(millis));
     return true;
 }
 
@@ -80,7 +81,8 @@ bool AnalyticsEvent::FromJson(const nlohmann::json& json, AnalyticsEvent& event)
     AnalyticsEvent parsed;
     if (!ParseUtc(*when, parsed.Time)) return false;
     const auto status = code->get<int64_t>();
-    parsed.Status = status >= 1 && status <= 3 ? static_cast<ProgressionStatus>(status) : ProgressionStatus::Undefined;
+    parsed.Status =
+        status >= 1 && status <= 3 ? static_cast<ProgressionStatus>(status) : ProgressionStatus::Undefined;
     parsed.Name = *name;
     parsed.RunId = *run;
     parsed.Build = *build;

@@ -23,10 +23,10 @@ namespace Engine::Analytics {
 struct AnalyticsSettings {
     bool Consent = true;
     bool FileSink = true;
-    std::filesystem::path LogFile;  // empty: no local log (no state folder could be found)
+    std::filesystem::path LogFile;     // empty: no local log (no state folder could be found)
     std::filesystem::path UnsentFile;  // events the collector did not get before exit; empty: none kept
-    std::string Endpoint;           // empty: no collector
-    std::string Token;              // sent as a bearer token; never logged
+    std::string Endpoint;              // empty: no collector
+    std::string Token;                 // sent as a bearer token; never logged
     std::string Build = DefaultBuild();
 
     // Reads the process environment and the config file.

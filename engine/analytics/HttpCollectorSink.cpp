@@ -260,7 +260,8 @@ void HttpCollectorSink::LoadUnsent() {
         _pending.push_back(std::move(event));
     }
     if (!_pending.empty())
-        Log::Info("analytics: ", _pending.size(), " events an earlier run could not deliver are queued again");
+        Log::Info("analytics: ", _pending.size(),
+                  " events an earlier run could not deliver are queued again");
 #endif
 }
 
@@ -277,8 +278,8 @@ void HttpCollectorSink::SaveUnsent() {
     if (lines.empty() && !std::filesystem::exists(_desc.UnsentFile, ec)) return;
     std::string error;
     if (!JsonLines::ReplaceFile(_desc.UnsentFile, lines, error))
-        Log::Warning("analytics: can't keep ", lines.size(), " undelivered events in ", _desc.UnsentFile.string(),
-                     " (", error, "); they are lost");
+        Log::Warning("analytics: can't keep ", lines.size(), " undelivered events in ",
+                     _desc.UnsentFile.string(), " (", error, "); they are lost");
     else if (!lines.empty())
         Log::Info("analytics: ", lines.size(), " events not delivered to collector ", _origin,
                   " kept for the next run");

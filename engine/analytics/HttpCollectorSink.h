@@ -39,7 +39,7 @@ namespace Engine::Analytics {
 // MaxBackoff 60 s, the transport's default time limits.
 struct HttpCollectorSinkDesc {
     std::string Endpoint;
-    std::string Token;  // empty: no Authorization header
+    std::string Token;                 // empty: no Authorization header
     std::filesystem::path UnsentFile;  // empty: events undelivered at shutdown are lost
     int QueueLimit = 1024;
     int BatchSize = 50;

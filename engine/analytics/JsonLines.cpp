@@ -47,7 +47,8 @@ int64_t RepairTail(int fd) {
     char block[512];
     int64_t keep = 0;
     for (int64_t at = end; at > 0;) {
-        const int64_t from = at > static_cast<int64_t>(sizeof block) ? at - static_cast<int64_t>(sizeof block) : 0;
+        const int64_t from =
+            at > static_cast<int64_t>(sizeof block) ? at - static_cast<int64_t>(sizeof block) : 0;
         const ssize_t n = ::pread(fd, block, static_cast<size_t>(at - from), from);
         if (n != at - from) return -1;
         const void* last = ::memrchr(block, '\n', static_cast<size_t>(n));
@@ -75,7 +76,8 @@ std::vector<nlohmann::json> ReadObjects(const std::filesystem::path& file) {
     return objects;
 }
 
-bool ReplaceFile(const std::filesystem::path& file, const std::vector<std::string>& lines, std::string& error) {
+bool ReplaceFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                 std::string& error) {
     std::error_code ec;
     if (lines.empty()) {
         std::filesystem::remove(file, ec);

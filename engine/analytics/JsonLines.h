@@ -36,6 +36,7 @@ std::vector<nlohmann::json> ReadObjects(const std::filesystem::path& file);
 
 // Replaces `file` with exactly `lines` (each ending with '\n') through a temporary file and a
 // rename, so a reader finds either the old contents or the new; no lines removes the file.
-bool ReplaceFile(const std::filesystem::path& file, const std::vector<std::string>& lines, std::string& error);
+bool ReplaceFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                 std::string& error);
 
 }  // namespace Engine::Analytics::JsonLines

@@ -121,7 +121,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Runs the executable to its end; its wait status and everything it printed.
-std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& extraEnv,
                                      const std::vector<std::string>& dropEnv = {}) {
     Child child = Spawn(args, extraEnv, dropEnv);
     if (child.Pid <= 0) return {-1, "could not start " + args[0]};
@@ -142,14 +143,18 @@ TEST(ExecutableFaults, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
         const char* Ready;  // printed once the run's frame loop is about to start
     };
     const std::vector<Mode> modes = {
-        {"window", {app, "--frames", "100000000", "--size", "90x160"}, {"SDL_VIDEODRIVER=offscreen"},
+        {"window",
+         {app, "--frames", "100000000", "--size", "90x160"},
+         {"SDL_VIDEODRIVER=offscreen"},
          "desktop host"},
         {"headless", {app, "--headless", "--frames", "100000000"}, {}, "pellow: headless"},
         {"headless with a picture",
          {app, "--headless", "--frames", "100000000", "--size", "90x160", "--screenshot", out + "/end.png"},
          {},
          "pellow: headless"},
-        {"autoplay", {app, "--headless", "--autoplay", "--levels", "1000", "--seed", "3"}, {},
+        {"autoplay",
+         {app, "--headless", "--autoplay", "--levels", "1000", "--seed", "3"},
+         {},
          "pellow: autoplay"},
     };
     for (const Mode& mode : modes) {
@@ -170,7 +175,8 @@ TEST(ExecutableFaults, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             kill(child.Pid, signal);
             const int status = WaitEnd(child, deadline);
-            ASSERT_NE(status, -1) << "still running " << Bound.count() << " s after the signal:\n" << child.Seen;
+            ASSERT_NE(status, -1) << "still running " << Bound.count() << " s after the signal:\n"
+                                  << child.Seen;
             ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping:\n" << child.Seen;
             EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << child.Seen;
             EXPECT_NE(child.Seen.find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
@@ -184,8 +190,8 @@ TEST(ExecutableFaults, EveryKindOfRunEndsCleanlyOnSigintAndSigterm) {
 
 TEST(ExecutableFaults, WithoutASoundCardOneLineSaysTheGamePlaysSilent) {
     // The sound libraries' own choice of output, as on a player's machine (the tests pick the null one).
-    const auto [status, output] =
-        RunToEnd({PELLOW_APP_BINARY, "--headless", "--frames", "3"}, {}, {"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL"});
+    const auto [status, output] = RunToEnd({PELLOW_APP_BINARY, "--headless", "--frames", "3"}, {},
+                                           {"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL"});
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     int soundLines = 0;

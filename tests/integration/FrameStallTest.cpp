@@ -18,7 +18,7 @@ using Engine::PointerEventType;
 class FrameStallTest : public HeadlessGameFixture {
 protected:
     static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
-    static constexpr float DragReach = 150.0f;  // beyond the joystick's rim: full deflection
+    static constexpr float DragReach = 150.0f;    // beyond the joystick's rim: full deflection
     static constexpr float HalfFieldCell = 2.0f;  // the shipped field cells are 4 units wide
 
     bool OnWalkableGround() const {

@@ -2,7 +2,8 @@
 // nothing piles up. After every level: no pool holds more idle objects than its limit, the garbage
 // of the level before was destroyed before this one ended, and the scene's object count and the
 // tracked job-buffer bytes stay about where the first five levels left them (with more than five
-// levels); at shutdown no job buffer is still allocated. Each level's frames and resident memory are printed as a table.
+// levels); at shutdown no job buffer is still allocated. Each level's frames and resident memory are printed
+// as a table.
 //
 // `make test` plays 5 levels. For a long soak: PELLOW_SOAK_LEVELS=30 (sanitizer builds catch what
 // the play does wrong on the way; resident memory is only meaningful without them).
@@ -114,7 +115,8 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
         // What the garbage list held as the frame that builds the next level began.
         size_t garbageBeforeFrame = 0;
         host.SetBeforeFrame([&](int) {
-            if (const GlobalState* state = game.State()) garbageBeforeFrame = state->LevelViewState.Garbage.size();
+            if (const GlobalState* state = game.State())
+                garbageBeforeFrame = state->LevelViewState.Garbage.size();
         });
         AutoplayRunner runner(host, game, nullptr);
         finished = runner.Run({
@@ -155,7 +157,8 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
     // The first level's garbage is made when it ends; from the second on, the list is empty again
     // before the next change.
     for (size_t i = 1; i < records.size(); ++i)
-        EXPECT_EQ(records[i].GarbageAtEnd, 0u) << "garbage of the level before, at level " << records[i].Level;
+        EXPECT_EQ(records[i].GarbageAtEnd, 0u)
+            << "garbage of the level before, at level " << records[i].Level;
     // Past the first few levels the lists have grown to the largest field they met, and the rest of
     // the run must stay about there: a leak grows with every level played. Fields differ in size, so
     // the scene's object count is held to the first five levels' largest with room for a bigger one.
@@ -166,12 +169,14 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
         firstLevelsObjects = std::max(firstLevelsObjects, records[i].Objects);
     for (size_t i = FirstLevels; i < records.size(); ++i) {
         const LevelRecord& r = records[i];
-        EXPECT_LE(r.Objects, firstLevelsObjects + firstLevelsObjects / 2) << "scene objects at level " << r.Level;
+        EXPECT_LE(r.Objects, firstLevelsObjects + firstLevelsObjects / 2)
+            << "scene objects at level " << r.Level;
         EXPECT_LE(r.TrackedBytes, settled.TrackedBytes + settled.TrackedBytes / 2)
             << "job buffer bytes at level " << r.Level;
 #if !defined(__SANITIZE_ADDRESS__)
         // The sanitizers' own bookkeeping (the freed-memory quarantine) grows the resident set by itself.
-        EXPECT_LE(r.Resident, settled.Resident + settled.Resident * 15 / 100) << "resident memory at level " << r.Level;
+        EXPECT_LE(r.Resident, settled.Resident + settled.Resident * 15 / 100)
+            << "resident memory at level " << r.Level;
 #endif
     }
 }

@@ -14,10 +14,10 @@ Engine::ParsedHostOptions Parse(std::vector<const char*> args) {
 }  // namespace
 
 TEST(HostOptions, ParsesEveryOption) {
-    auto p =
-        Parse({"--headless", "--autoplay", "--levels",   "3",        "--frames",     "600",    "--screenshot",
-               "out/a.png",  "--seed",     "4294967295", "--assets", "/tmp/a",       "--size", "360x640",
-               "--workers",  "0",          "--shots",    "out/seq",  "--shot-every", "30",     "--report-memory"});
+    auto p = Parse({"--headless",   "--autoplay", "--levels",       "3",          "--frames", "600",
+                    "--screenshot", "out/a.png",  "--seed",         "4294967295", "--assets", "/tmp/a",
+                    "--size",       "360x640",    "--workers",      "0",          "--shots",  "out/seq",
+                    "--shot-every", "30",         "--report-memory"});
     ASSERT_EQ(p.Error, "");
     EXPECT_TRUE(p.Options.Headless);
     EXPECT_TRUE(p.Options.Autoplay);
