@@ -1,4 +1,6 @@
 // pellow: parses the host options, loads the game's content, picks the platform backend and runs.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -57,9 +59,21 @@ std::string DefaultShadersDir(const char* argv0) {
     return PELLOW_SOURCE_SHADERS;
 }
 
+// Sanitizer builds only: Mesa unloads its software rasteriser with the last GL context, and
+// LeakSanitizer then reports the driver's still-referenced allocations as leaks of an unknown module
+// at exit. Keeping the driver loaded leaves them reachable, as they are, so a real leak stands out.
+void PinGlDriverForLeakChecks() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    PinGlDriverForLeakChecks();
     // Before anything starts SDL or a thread: every mode then ends cleanly on SIGINT and SIGTERM.
     Engine::QuitSignal::Install();
     const auto parsed = Engine::ParseHostOptions(argc, argv);
