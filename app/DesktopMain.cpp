@@ -18,7 +18,10 @@ int RunDesktop(Engine::Scene& scene, const Engine::HostOptions& options, const D
     std::string error;
     auto host = Engine::SdlHost::Create(scene, Engine::SdlHostDesc::FromOptions(options), error);
     if (!host) {
-        std::fprintf(stderr, "pellow: %s\npellow: to play without a window, run: pellow --headless\n",
+        // One line: what failed, with the driver, and both ways to run without a GL window.
+        std::fprintf(stderr,
+                     "pellow: no window: %s; run with --headless to play without one, or set "
+                     "SDL_VIDEODRIVER=offscreen to draw without a display\n",
                      error.c_str());
         return NoWindowExitCode;
     }
@@ -26,6 +29,7 @@ int RunDesktop(Engine::Scene& scene, const Engine::HostOptions& options, const D
     std::printf("pellow: desktop host, %dx%d pixels, video driver %s, %s (%s)\n", host->DrawableSize().x,
                 host->DrawableSize().y, gl.VideoDriver().c_str(), gl.GlRenderer().c_str(),
                 gl.GlVersion().c_str());
+    std::fflush(stdout);
     if (app.Start) {
         const int code = app.Start(*host);
         if (code != 0) {

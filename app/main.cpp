@@ -1,4 +1,6 @@
 // pellow: parses the host options, loads the game's content, picks the platform backend and runs.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
 #include "engine/platform/sdl/SdlHost.h"
@@ -56,9 +59,23 @@ std::string DefaultShadersDir(const char* argv0) {
     return PELLOW_SOURCE_SHADERS;
 }
 
+// Sanitizer builds only: Mesa unloads its software rasteriser with the last GL context, and
+// LeakSanitizer then reports the driver's still-referenced allocations as leaks of an unknown module
+// at exit. Keeping the driver loaded leaves them reachable, as they are, so a real leak stands out.
+void PinGlDriverForLeakChecks() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    PinGlDriverForLeakChecks();
+    // Before anything starts SDL or a thread: every mode then ends cleanly on SIGINT and SIGTERM.
+    Engine::QuitSignal::Install();
     const auto parsed = Engine::ParseHostOptions(argc, argv);
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "pellow: %s\n%s", parsed.Error.c_str(), Engine::HostOptionsUsage());
@@ -130,5 +147,9 @@ int main(int argc, char** argv) {
     Engine::AsyncReader::Shutdown();
     Engine::JobScheduler::Shutdown();
     if (Engine::Memory::ReportLeaks() > 0 && exitCode == 0) exitCode = 1;
+    if (Engine::QuitSignal::Requested()) {
+        std::fprintf(stderr, "pellow: stopped by %s\n", Engine::QuitSignal::Name());
+        return Engine::QuitSignal::ExitCode(exitCode);
+    }
     return exitCode;
 }

@@ -85,6 +85,10 @@ bool AutoplayRunner::Run(const AutoplayRunDesc& desc) {
     AutoplayLevel tally;  // what the level in play has seen so far
     int level = -1;
     while (static_cast<int>(_levels.size()) < desc.Levels) {
+        if (desc.ShouldStop && desc.ShouldStop()) {
+            _failure = "stopped before the levels were finished";
+            return false;
+        }
         _bot.BeforeFrame();
         const GlobalState* before = _game.State();
         const Ledger ledger = before != nullptr ? Ledger::Of(*before) : Ledger{};

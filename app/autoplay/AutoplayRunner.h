@@ -49,6 +49,7 @@ struct AutoplayRunDesc {
     std::string ShotsDir{};        // with ShotEvery: a numbered picture every ShotEvery frames
     int ShotEvery = 0;
     std::function<void(const AutoplayLevel&)> OnLevel{};
+    std::function<bool()> ShouldStop{};  // asked before each frame: true ends the run (Run returns false)
 };
 
 class AutoplayRunner {

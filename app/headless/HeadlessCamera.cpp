@@ -43,7 +43,11 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size) {
     _gl = Engine::GlContext::Create(
         {.Width = size.x, .Height = size.y, .Hidden = true, .Offscreen = true, .VSync = false}, error);
     if (!_gl) {
-        std::fprintf(stderr, "pellow: no offscreen GL for screenshots: %s\n", error.c_str());
+        std::fprintf(
+            stderr,
+            "pellow: no offscreen GL for the pictures: %s; SDL_VIDEODRIVER=offscreen needs EGL "
+            "and an OpenGL ES 3 driver (Mesa's), or run --headless without --screenshot and --shots\n",
+            error.c_str());
         return false;
     }
     Engine::Problems problems;

@@ -3,11 +3,14 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/DesktopMain.h"
 #include "app/autoplay/AutoplayRunner.h"
 #include "app/headless/HeadlessCamera.h"
 #include "engine/base/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/ProcessMemory.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "game/GameBootstrap.h"
@@ -19,6 +22,8 @@ namespace {
 int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera* camera,
                 const Engine::HostOptions& options) {
     AutoplayRunner runner(host, game, camera);
+    std::printf("pellow: autoplay, headless, %d job workers\n", Engine::JobScheduler::WorkerCount());
+    std::fflush(stdout);
     const bool ok = runner.Run({
         .Levels = options.Levels > 0 ? options.Levels : INT_MAX,
         .FrameBudget = options.Frames > 0 ? options.Frames : AutoplayRunDesc::DefaultFrameBudget,
@@ -26,11 +31,21 @@ int RunAutoplay(Engine::HeadlessHost& host, GameBootstrap& game, HeadlessCamera*
         .ShotsDir = options.ShotsDir,
         .ShotEvery = options.ShotEvery,
         .OnLevel =
-            [](const AutoplayLevel& level) {
+            [&](const AutoplayLevel& level) {
                 std::printf("%s\n", AutoplayRunner::Describe(level).c_str());
+                if (options.ReportMemory)
+                    std::printf("pellow: memory after level %d: %d frames, resident %.1f MiB\n", level.Level,
+                                level.Frames,
+                                static_cast<double>(Engine::ProcessMemory::ResidentBytes()) / 1048576.0);
                 std::fflush(stdout);
             },
+        .ShouldStop = [] { return Engine::QuitSignal::Requested(); },
     });
+    if (Engine::QuitSignal::Requested()) {
+        std::printf("pellow: autoplay stopped after %d finished levels, %d frames\n",
+                    static_cast<int>(runner.Levels().size()), runner.FramesRun());
+        return 0;
+    }
     if (ok) return 0;
     std::fprintf(stderr, "pellow: autoplay: %s\n", runner.Failure().c_str());
     return 1;
@@ -45,15 +60,18 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     game.Start();
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
-    const bool pictures =
-        (!options.ScreenshotPath.empty() || sequence) && camera.Open(game, {options.Width, options.Height});
+    const bool wantsPictures = !options.ScreenshotPath.empty() || sequence;
+    const bool pictures = wantsPictures && camera.Open(game, {options.Width, options.Height});
+    // Asked for pictures it cannot draw: stop rather than run and report success without them.
+    if (wantsPictures && !pictures) return NoWindowExitCode;
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 
     const int frames = options.Frames > 0 ? options.Frames : 180;
     std::printf("pellow: headless, %d frames of %.4f s, %d job workers\n", frames, host.FixedStep(),
                 Engine::JobScheduler::WorkerCount());
-    for (int i = 0; i < frames; ++i) {
+    std::fflush(stdout);
+    for (int i = 0; i < frames && !Engine::QuitSignal::Requested(); ++i) {
         host.RunFrame();
         const int frame = Engine::Time::FrameCount();
         const auto* state = game.State();

@@ -68,17 +68,24 @@ void AnalyticsClient::Initialize(const AnalyticsSettings& settings) {
     if (settings.Consent) {
         if (settings.FileSink && !settings.LogFile.empty())
             sinks.push_back(std::make_shared<JsonLinesFileSink>(settings.LogFile));
+        std::string collectorState = "off";
         if (!settings.Endpoint.empty()) {
             HttpCollectorSinkDesc desc;
             desc.Endpoint = settings.Endpoint;
             desc.Token = settings.Token;
+            desc.UnsentFile = settings.UnsentFile;
             auto collector = std::make_shared<HttpCollectorSink>(std::move(desc));
-            if (collector->IsActive()) sinks.push_back(std::move(collector));
+            // A refused endpoint or token sends nothing, so the line must not claim a collector.
+            if (collector->IsActive()) {
+                collectorState = UrlOrigin(settings.Endpoint);
+                sinks.push_back(std::move(collector));
+            } else {
+                collectorState = "off (its settings were refused)";
+            }
         }
         std::string where =
             settings.FileSink && !settings.LogFile.empty() ? settings.LogFile.string() : "no log";
-        Log::Info("analytics: recording to ", where, "; collector ",
-                  settings.Endpoint.empty() ? std::string("off") : UrlOrigin(settings.Endpoint));
+        Log::Info("analytics: recording to ", where, "; collector ", collectorState);
     }
     Start(settings, std::move(sinks));
 }

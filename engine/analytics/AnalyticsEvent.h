@@ -33,9 +33,13 @@ struct AnalyticsEvent {
     // {"status":"start","status_code":1,"name":..,"time":"2024-05-01T12:00:00.123Z","run":..,
     //  "build":..,"seq":..}
     nlohmann::json ToJson() const;
+    // The event back from ToJson's object; false (and `event` untouched) for anything else.
+    static bool FromJson(const nlohmann::json& json, AnalyticsEvent& event);
 };
 
 // UTC, millisecond precision, RFC 3339 ("2024-05-01T12:00:00.123Z").
 std::string FormatUtc(std::chrono::system_clock::time_point time);
+// The reverse of FormatUtc; false for text in any other form.
+bool ParseUtc(std::string_view text, std::chrono::system_clock::time_point& time);
 
 }  // namespace Engine::Analytics

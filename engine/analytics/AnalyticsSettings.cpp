@@ -83,6 +83,11 @@ std::filesystem::path AnalyticsSettings::DefaultLogFile(const EnvLookup& env) {
     return folder.empty() ? folder : folder / "analytics.jsonl";
 }
 
+std::filesystem::path AnalyticsSettings::DefaultUnsentFile(const EnvLookup& env) {
+    std::filesystem::path folder = XdgFolder(env, "XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder / "analytics-unsent.jsonl";
+}
+
 std::filesystem::path AnalyticsSettings::ConfigFile(const EnvLookup& env) {
     std::filesystem::path folder = XdgFolder(env, "XDG_CONFIG_HOME", ".config");
     return folder.empty() ? folder : folder / "analytics.json";
@@ -92,6 +97,7 @@ AnalyticsSettings AnalyticsSettings::Resolve(const EnvLookup& env, std::optional
                                              std::string_view configName) {
     AnalyticsSettings settings;
     settings.LogFile = DefaultLogFile(env);
+    settings.UnsentFile = DefaultUnsentFile(env);
     if (configText) ReadConfig(*configText, configName, settings);
     ReadFlag(env, "PELLOW_ANALYTICS_CONSENT", settings.Consent);
     ReadFlag(env, "PELLOW_ANALYTICS_FILE", settings.FileSink);

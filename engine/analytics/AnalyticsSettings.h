@@ -23,9 +23,10 @@ namespace Engine::Analytics {
 struct AnalyticsSettings {
     bool Consent = true;
     bool FileSink = true;
-    std::filesystem::path LogFile;  // empty: no local log (no state folder could be found)
-    std::string Endpoint;           // empty: no collector
-    std::string Token;              // sent as a bearer token; never logged
+    std::filesystem::path LogFile;     // empty: no local log (no state folder could be found)
+    std::filesystem::path UnsentFile;  // events the collector did not get before exit; empty: none kept
+    std::string Endpoint;              // empty: no collector
+    std::string Token;                 // sent as a bearer token; never logged
     std::string Build = DefaultBuild();
 
     // Reads the process environment and the config file.
@@ -41,6 +42,8 @@ struct AnalyticsSettings {
     // "<state>/pellow/analytics.jsonl" and "<config>/pellow/analytics.json" by the XDG rules
     // (relative XDG paths are ignored, as the rules ask); empty when neither XDG nor HOME is set.
     static std::filesystem::path DefaultLogFile(const EnvLookup& env);
+    // "<state>/pellow/analytics-unsent.jsonl".
+    static std::filesystem::path DefaultUnsentFile(const EnvLookup& env);
     static std::filesystem::path ConfigFile(const EnvLookup& env);
 
     static std::string DefaultBuild();

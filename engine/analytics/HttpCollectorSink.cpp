@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/analytics/JsonLines.h"
 #include "engine/base/Log.h"
 
 #include "engine/analytics/AnalyticsThreads.h"
@@ -46,6 +47,7 @@ HttpCollectorSink::HttpCollectorSink(HttpCollectorSinkDesc desc, std::unique_ptr
         return;
     }
     _active = true;
+    LoadUnsent();
 #if PELLOW_ANALYTICS_THREADS
     _worker = std::thread([this] { Run(); });
 #endif
@@ -235,8 +237,53 @@ void HttpCollectorSink::Shutdown(std::chrono::milliseconds flushWait) {
     }
     std::lock_guard lock(_mutex);
     const size_t left = _pending.size() + static_cast<size_t>(_inFlightCount - _inFlightDrops);
-    if (_active && left > 0)
+    if (_active && left > 0 && _desc.UnsentFile.empty())
         Log::Info("analytics: ", left, " events not delivered to collector ", _origin, " at shutdown");
+    if (_active) SaveUnsent();
+}
+
+void HttpCollectorSink::LoadUnsent() {
+#if !defined(__EMSCRIPTEN__)
+    if (_desc.UnsentFile.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(_desc.UnsentFile, ec)) return;
+    // Only the newest fit; a damaged line (the previous run died writing it) is skipped.
+    for (const nlohmann::json& object : JsonLines::ReadObjects(_desc.UnsentFile)) {
+        AnalyticsEvent event;
+        if (!AnalyticsEvent::FromJson(object, event)) continue;
+        if (static_cast<int>(_pending.size()) >= _desc.QueueLimit) {
+            _pending.pop_front();
+            ++_stats.Dropped;
+        } else {
+            ++_stats.Restored;
+        }
+        _pending.push_back(std::move(event));
+    }
+    if (!_pending.empty())
+        Log::Info("analytics: ", _pending.size(),
+                  " events an earlier run could not deliver are queued again");
+#endif
+}
+
+void HttpCollectorSink::SaveUnsent() {
+#if !defined(__EMSCRIPTEN__)
+    if (_desc.UnsentFile.empty()) return;
+    // After the worker ended nothing is in flight: a failed last batch went back to the queue.
+    std::vector<std::string> lines;
+    const size_t first =
+        _pending.size() > static_cast<size_t>(_desc.QueueLimit) ? _pending.size() - _desc.QueueLimit : 0;
+    for (size_t i = first; i < _pending.size(); ++i)
+        lines.push_back(_pending[i].ToJson().dump() + "\n");
+    std::error_code ec;
+    if (lines.empty() && !std::filesystem::exists(_desc.UnsentFile, ec)) return;
+    std::string error;
+    if (!JsonLines::ReplaceFile(_desc.UnsentFile, lines, error))
+        Log::Warning("analytics: can't keep ", lines.size(), " undelivered events in ",
+                     _desc.UnsentFile.string(), " (", error, "); they are lost");
+    else if (!lines.empty())
+        Log::Info("analytics: ", lines.size(), " events not delivered to collector ", _origin,
+                  " kept for the next run");
+#endif
 }
 
 }  // namespace Engine::Analytics

@@ -13,6 +13,9 @@
 //     may still see a batch twice if its answer was lost: events carry a run id and a sequence
 //     number to de-duplicate on.
 //   - Shutdown keeps delivering for at most the flush wait, then cancels the request in flight.
+//   - With an UnsentFile, what is still queued at shutdown (during an outage) is kept there, at most
+//     QueueLimit events, and the next run's sink sends it first. The file stays until this run's
+//     shutdown rewrites it, so a run that is killed sends it again next time rather than losing it.
 // Problems are logged once per outage (with the collector's origin only, never the full URL).
 #pragma once
 
@@ -20,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,7 +39,8 @@ namespace Engine::Analytics {
 // MaxBackoff 60 s, the transport's default time limits.
 struct HttpCollectorSinkDesc {
     std::string Endpoint;
-    std::string Token;  // empty: no Authorization header
+    std::string Token;                 // empty: no Authorization header
+    std::filesystem::path UnsentFile;  // empty: events undelivered at shutdown are lost
     int QueueLimit = 1024;
     int BatchSize = 50;
     std::chrono::milliseconds InitialBackoff{1000};
@@ -48,6 +53,7 @@ struct HttpCollectorStats {
     uint64_t Delivered = 0;  // events in batches the collector took (2xx)
     uint64_t Dropped = 0;    // events pushed out of the full queue
     uint64_t Rejected = 0;   // events in batches the collector refused for good
+    uint64_t Restored = 0;   // events an earlier run left unsent, queued again at start
     uint64_t FailedAttempts = 0;
     int Pending = 0;  // queued or in flight
 };
@@ -78,6 +84,8 @@ private:
     HttpRequest StartBatch();
     void FinishBatch(const HttpResponse& response, Clock::time_point now);
     std::string BatchBody() const;
+    void LoadUnsent();
+    void SaveUnsent();
 
     HttpCollectorSinkDesc _desc;
     std::string _origin;  // the loggable part of the endpoint

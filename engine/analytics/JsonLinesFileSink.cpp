@@ -8,6 +8,11 @@
 
 #include "engine/base/Log.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/em_js.h>
 
@@ -31,8 +36,8 @@ EM_JS(int, pellow_storage_append, (const char* key, const char* line, int maxCha
 
 namespace Engine::Analytics {
 
-JsonLinesFileSink::JsonLinesFileSink(std::filesystem::path file, uint64_t maxBytes)
-    : _file(std::move(file)), _maxBytes(maxBytes) {}
+JsonLinesFileSink::JsonLinesFileSink(std::filesystem::path file, uint64_t maxBytes, JsonLines::WriteFn write)
+    : _file(std::move(file)), _maxBytes(maxBytes), _write(write) {}
 
 JsonLinesFileSink::~JsonLinesFileSink() {
     Close();
@@ -46,8 +51,10 @@ void JsonLinesFileSink::Fail(const std::string& what) {
 }
 
 void JsonLinesFileSink::Close() {
-    if (_stream) std::fclose(_stream);
-    _stream = nullptr;
+#if !defined(__EMSCRIPTEN__)
+    if (_fd >= 0) ::close(_fd);
+#endif
+    _fd = -1;
 }
 
 bool JsonLinesFileSink::Open() {
@@ -59,13 +66,19 @@ bool JsonLinesFileSink::Open() {
             return false;
         }
     }
-    _stream = std::fopen(_file.c_str(), "ab");
-    if (!_stream) {
+#if !defined(__EMSCRIPTEN__)
+    _fd = ::open(_file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (_fd < 0) {
         Fail(std::strerror(errno));
         return false;
     }
-    const auto size = std::filesystem::file_size(_file, error);
-    _size = error ? 0 : static_cast<uint64_t>(size);
+    const int64_t size = JsonLines::RepairTail(_fd);
+    if (size < 0) {
+        Fail(std::string("could not repair its last line: ") + std::strerror(errno));
+        return false;
+    }
+    _size = static_cast<uint64_t>(size);
+#endif
     return true;
 }
 
@@ -78,7 +91,7 @@ void JsonLinesFileSink::Write(const AnalyticsEvent& event) {
         Fail("local storage refused the entry");
 #else
     line.push_back('\n');
-    if (!_stream && !Open()) return;
+    if (_fd < 0 && !Open()) return;
     if (_size > 0 && _size + line.size() > _maxBytes) {
         // Rotate rather than truncate, so the newest history survives next to the fresh file.
         Close();
@@ -92,10 +105,11 @@ void JsonLinesFileSink::Write(const AnalyticsEvent& event) {
         }
         if (!Open()) return;
     }
-    // Flushed per line: the process may be killed at any time and a half-written record is worse
-    // than a lost one.
-    if (std::fwrite(line.data(), 1, line.size(), _stream) != line.size() || std::fflush(_stream) != 0) {
-        Fail(std::strerror(errno));
+    // Unbuffered, one line per write: the process may be killed at any time, and a half-written
+    // record is worse than a lost one.
+    std::string error;
+    if (!JsonLines::AppendLine(_fd, _size, line, error, _write)) {
+        Fail(error);
         return;
     }
     _size += line.size();

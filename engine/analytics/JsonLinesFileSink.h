@@ -3,15 +3,17 @@
 //
 // The folders are created on the first write, not before: a run that sends nothing leaves no trace.
 // When the file would grow past MaxBytes it is moved to "<file>.1" (replacing an older one) and a
-// new file is started. The first write error is logged once; later events are dropped silently.
+// new file is started. A line is in the file whole or not at all: a write that ends short (a full
+// disk) is taken back, and a damaged last line left by an earlier run that died mid-write is cut off
+// before this run appends. The first write error is logged once; later events are dropped silently.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/analytics/IAnalyticsSink.h"
+#include "engine/analytics/JsonLines.h"
 
 namespace Engine::Analytics {
 
@@ -19,7 +21,9 @@ class JsonLinesFileSink final : public IAnalyticsSink {
 public:
     static constexpr uint64_t DefaultMaxBytes = 4u << 20;
 
-    explicit JsonLinesFileSink(std::filesystem::path file, uint64_t maxBytes = DefaultMaxBytes);
+    // `write` stands in for ::write (tests); null: the real one.
+    explicit JsonLinesFileSink(std::filesystem::path file, uint64_t maxBytes = DefaultMaxBytes,
+                               JsonLines::WriteFn write = nullptr);
     ~JsonLinesFileSink() override;
     JsonLinesFileSink(const JsonLinesFileSink&) = delete;
     JsonLinesFileSink& operator=(const JsonLinesFileSink&) = delete;
@@ -37,7 +41,8 @@ private:
 
     std::filesystem::path _file;
     uint64_t _maxBytes;
-    std::FILE* _stream = nullptr;
+    JsonLines::WriteFn _write;
+    int _fd = -1;
     uint64_t _size = 0;
     bool _failed = false;
     bool _closed = false;

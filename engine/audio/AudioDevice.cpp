@@ -10,6 +10,12 @@
 #include <AL/alc.h>
 #endif
 
+#if PELLOW_HAS_AL && defined(__linux__)
+#include <dlfcn.h>
+
+#include <cstdlib>
+#endif
+
 namespace Engine {
 namespace {
 
@@ -29,6 +35,31 @@ DeviceData& Data() {
     return data;
 }
 
+#if PELLOW_HAS_AL && defined(__linux__)
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card the sound libraries print a page of their own errors before the open fails;
+// the player gets the one line below instead. OpenAL's log level is only set when the user has not
+// chosen one.
+void QuietenSoundLibraries() {
+#if PELLOW_HAS_AL && defined(__linux__)
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // OpenAL loads ALSA itself; the error handler is ALSA's process-wide setting, so installing it
+    // through our own handle of the library reaches OpenAL's use of it too. The handle stays open.
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 }  // namespace
 
 bool AudioDevice::Open(const char* deviceName) {
@@ -39,6 +70,7 @@ bool AudioDevice::Open(const char* deviceName) {
 
 #if PELLOW_HAS_AL
     const char* shownName = deviceName ? deviceName : "default output";
+    QuietenSoundLibraries();
     data.Device = alcOpenDevice(deviceName);
     if (!data.Device) {
         Log::Warning("audio: no sound device could be opened (", shownName, "); the game plays silent");

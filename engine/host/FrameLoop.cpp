@@ -9,7 +9,7 @@
 namespace Engine {
 
 void FrameLoop::Step(Scene& scene, float realDelta, const RenderFn& render) {
-    Time::Advance(realDelta);
+    Time::Advance(realDelta < MaxFrameSeconds ? realDelta : MaxFrameSeconds);
     PointerQueue::Dispatch();
     scene.Update();
     // Presses of this frame were seen by the frame step; from now on they are only held keys.

@@ -21,6 +21,7 @@ const char* HostOptionsUsage() {
            "  --autoplay            let the autoplay bot play\n"
            "  --levels N            with --autoplay: stop after N finished levels\n"
            "  --frames N            stop after N frames (with --autoplay: each level's frame budget)\n"
+           "  --report-memory       with --autoplay: print the resident memory after every level\n"
            "  --screenshot PATH     write a PNG of the picture (one per level with --autoplay:\n"
            "                        out/level.png gives out/level-1.png, out/level-2.png, ...)\n"
            "  --shots DIR           with --shot-every: write a numbered PNG sequence into DIR\n"
@@ -52,6 +53,8 @@ ParsedHostOptions ParseHostOptions(int argc, const char* const* argv) {
             o.Headless = true;
         } else if (arg == "--autoplay") {
             o.Autoplay = true;
+        } else if (arg == "--report-memory") {
+            o.ReportMemory = true;
         } else if (arg == "--fullscreen") {
             o.Fullscreen = true;
         } else if (arg == "--help" || arg == "-h") {

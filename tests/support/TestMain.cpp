@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "engine/base/StaticResets.h"
 #include "engine/base/Time.h"
 
@@ -32,6 +34,11 @@ void PinGlDriver() {
 
 int main(int argc, char** argv) {
     PinGlDriver();
+    // Set here rather than by CTest, whose list of variables gtest_discover_tests cuts after the
+    // first: without this the tests recorded analytics into the real home folder.
+    setenv("PELLOW_ANALYTICS_CONSENT", "0", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetStatics);
     return RUN_ALL_TESTS();

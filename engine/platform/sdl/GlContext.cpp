@@ -11,8 +11,8 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextDesc& desc, std::str
     if (desc.Offscreen && !videoRunning) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-        error = std::string("Could not start SDL video (driver '") + (hint ? hint : "default") +
-                "'): " + SDL_GetError() + ". Run with --headless, or set SDL_VIDEODRIVER=offscreen.";
+        error = std::string("could not start SDL video (driver '") + (hint ? hint : "default") +
+                "'): " + SDL_GetError();
         return nullptr;
     }
     const char* driverName = SDL_GetCurrentVideoDriver();
@@ -37,15 +37,14 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextDesc& desc, std::str
     SDL_Window* window = SDL_CreateWindow(desc.Title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, desc.Width, desc.Height, flags);
     if (!window) {
-        error = "Could not create a window with the SDL video driver '" + driver + "': " + SDL_GetError() +
-                ". Run with --headless, or set SDL_VIDEODRIVER=offscreen.";
+        error = "could not create a window with the SDL video driver '" + driver + "': " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = "Could not create an OpenGL ES 3.0 context with the SDL video driver '" + driver +
-                "': " + SDL_GetError() + ". Run with --headless, or set SDL_VIDEODRIVER=offscreen.";
+        error = "could not create an OpenGL ES 3.0 context with the SDL video driver '" + driver +
+                "': " + SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

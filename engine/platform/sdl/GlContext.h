@@ -4,7 +4,7 @@
 // Usage:
 //   std::string error;
 //   auto gl = GlContext::Create({.Width = 320, .Height = 240, .Offscreen = true}, error);
-//   if (!gl) { Log::Error(error); ... }           // names the video driver and how to run headless
+//   if (!gl) { Log::Error(error); ... }           // names the video driver and SDL's reason
 //   Gfx::GlDevice device(gl->DrawableSize());
 //   ...; gl->ReadPixels({0, 0, 320, 240}, rgba);  // bottom row first
 //   gl->SwapBuffers();

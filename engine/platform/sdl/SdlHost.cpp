@@ -12,6 +12,7 @@
 #include "engine/base/Time.h"
 #include "engine/gfx/ImageIo.h"
 #include "engine/host/HostOptions.h"
+#include "engine/host/QuitSignal.h"
 #include "engine/input/PointerQueue.h"
 #include "engine/platform/sdl/GlContext.h"
 
@@ -204,6 +205,14 @@ void SdlHost::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED:
             _minimised = true;
             break;
+        // A hidden window (another desktop, a window manager that hides rather than minimises) is
+        // out of the player's sight just the same.
+        case SDL_WINDOWEVENT_HIDDEN:
+            _hidden = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            _hidden = false;
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             _minimised = false;
@@ -327,7 +336,7 @@ void SdlHost::ReleasePointers() {
 }
 
 void SdlHost::UpdatePause() {
-    const bool paused = _minimised || !_focused;
+    const bool paused = _minimised || _hidden || !_focused;
     if (paused == _paused) return;
     _paused = paused;
     const bool ownsTime = !_pauseHandler;
@@ -375,6 +384,8 @@ bool SdlHost::WriteScreenshot(const std::string& path) {
 
 bool SdlHost::RunFrame() {
     PollEvents();
+    // SIGINT and SIGTERM end the run like closing the window does.
+    if (QuitSignal::Requested()) _quit = true;
     UpdatePause();
     _joystick.Update(glm::vec2(_drawable), &PointerQueue::Push);
     if (_beforeFrame) _beforeFrame(Time::FrameCount() + 1);

@@ -5,15 +5,16 @@
 // once per frame and turns them into pointer events on PointerQueue (pixels of the drawable, origin
 // bottom-left; the mouse is pointer 0, fingers 1 to 10, the keyboard and the controller's left stick
 // drive VirtualJoystickPointerId), measures each frame with SDL's performance counter, stops game time
-// (time scale 0) while the window is minimised or unfocused, toggles fullscreen on F11 or Alt+Enter,
-// quits on window close or Escape, and writes PNG screenshots of the picture it presents.
+// (time scale 0) while the window is minimised, hidden or unfocused, toggles fullscreen on F11 or
+// Alt+Enter, quits on window close, Escape, SIGINT or SIGTERM, and writes PNG screenshots of the
+// picture it presents.
 // What it does not: own the renderer or the game. The app installs a render function, and a resize
 // and a pause handler if it wants them.
 //
 // Usage:
 //   std::string error;
 //   auto host = SdlHost::Create(scene, SdlHostDesc::FromOptions(options), error);
-//   if (!host) { ...; error names the video driver and says how to run headless }
+//   if (!host) { ...; error names the video driver and SDL's reason }
 //   Gfx::GlDevice device(host->DrawableSize());
 //   host->SetResizeHandler([&](glm::ivec2 size) { device.SetBackbufferSize(size); });
 //   host->SetRender([&] { pipeline.Render(); });
@@ -68,7 +69,7 @@ public:
     static constexpr int MousePointerId = 0;
     static constexpr int FirstFingerPointerId = 1;
 
-    // Nullptr on failure, with `error` naming the video driver, the SDL reason and the way out.
+    // Nullptr on failure, with `error` naming the video driver and the SDL reason.
     static std::unique_ptr<SdlHost> Create(Scene& scene, const SdlHostDesc& desc, std::string& error);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
@@ -77,7 +78,8 @@ public:
     void SetRender(FrameLoop::RenderFn render) { _render = std::move(render); }
     // Called before each frame with the number of the frame about to run, after input was polled.
     void SetBeforeFrame(std::function<void(int frame)> hook) { _beforeFrame = std::move(hook); }
-    // Called with true when the window is minimised or loses the focus and false when it is back.
+    // Called with true when the window is minimised, hidden or loses the focus and false when it is
+    // back.
     // Without a handler the host stops game time itself meanwhile; with one, the handler owns game
     // time (a pause screen stops it and resumes on the player's tap, not on the focus coming back).
     void SetPauseHandler(std::function<void(bool paused)> handler) { _pauseHandler = std::move(handler); }
@@ -153,6 +155,7 @@ private:
     bool _quit = false;
     bool _focused = true;
     bool _minimised = false;
+    bool _hidden = false;
     bool _paused = false;
     float _scaleBeforePause = 1.f;
 

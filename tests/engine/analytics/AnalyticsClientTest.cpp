@@ -161,3 +161,35 @@ TEST(AnalyticsClient, SendingNeverWaitsForASlowSinkAndTheQueueKeepsTheNewest) {
     EXPECT_EQ(sink->Events[1].Name, "Level_" + std::to_string(Extra + 1));
     EXPECT_EQ(sink->Events.back().Name, "Level_" + std::to_string(AnalyticsClient::QueueLimit + Extra));
 }
+
+TEST(AnalyticsClient, TheStartLineNamesTheCollectorOnlyWhenItsSettingsWereAccepted) {
+    LoopbackCollector collector;
+    struct Case {
+        const char* Name;
+        std::string Endpoint, Token;
+        bool Named;
+    };
+    const Case cases[] = {
+        {"accepted", collector.Url(), "fine-token", true},
+        {"token refused", collector.Url(), "bad\r\ntoken", false},
+        {"endpoint refused", "ftp://127.0.0.1/v1/events", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnalyticsSettings settings;
+        settings.FileSink = false;
+        settings.Endpoint = c.Endpoint;
+        settings.Token = c.Token;
+        Engine::LogCapture log;
+        AnalyticsClient client;
+        client.Initialize(settings);
+        std::string startLine;
+        for (const std::string& line : log.Lines())
+            if (line.find("analytics: recording to") != std::string::npos) startLine = line;
+        ASSERT_FALSE(startLine.empty());
+        EXPECT_EQ(startLine.find("127.0.0.1") != std::string::npos, c.Named) << startLine;
+        EXPECT_EQ(startLine.find("collector off") != std::string::npos, !c.Named) << startLine;
+        EXPECT_EQ(client.IsEnabled(), c.Named);
+        client.Shutdown(0ms);
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -229,4 +231,51 @@ TEST(HttpCollectorSink, RefusesEndpointsAndTokensThatAreNotSafeToUse) {
         for (const std::string& line : log.Lines())
             EXPECT_EQ(line.find("X-Evil"), std::string::npos);
     }
+}
+
+TEST(HttpCollectorSink, EventsQueuedDuringAnOutageAtExitAreSentByTheNextRun) {
+    const std::filesystem::path folder = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "collector-unsent";
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path unsent = folder / "pellow" / "analytics-unsent.jsonl";
+    LoopbackCollector collector;
+    collector.SetStatus(503);
+    HttpCollectorSinkDesc desc = FastRetries(collector);
+    desc.UnsentFile = unsent;
+    desc.QueueLimit = 8;  // the kept queue has the same bound: the newest 8 of the 12 survive
+    Engine::LogCapture log;
+    {
+        HttpCollectorSink down(desc);
+        for (int i = 0; i < 12; ++i)
+            down.Write(MakeEvent(i));
+        ASSERT_TRUE(collector.WaitForRequests(2));
+        down.Shutdown(20ms);
+    }
+    EXPECT_TRUE(collector.AcceptedEvents().empty());
+    ASSERT_TRUE(std::filesystem::exists(unsent));
+    EXPECT_TRUE(log.Contains("8 events not delivered to collector"));
+
+    // The next run: the collector is back, the kept events go first and the file goes away.
+    collector.SetStatus(200);
+    {
+        HttpCollectorSink up(desc);
+        EXPECT_EQ(up.Stats().Restored, 8u);
+        up.Write(MakeEvent(12));
+        ASSERT_TRUE(up.Flush(Bound));
+        up.Shutdown(Bound);
+    }
+    // The queue's bound holds for the kept events and the new ones together: the oldest kept one
+    // made room for Level_12.
+    EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(5, 12));
+    EXPECT_FALSE(std::filesystem::exists(unsent));
+
+    // A kept file whose last line was cut short still gives up its whole lines.
+    std::filesystem::create_directories(unsent.parent_path());
+    {
+        std::ofstream file(unsent, std::ios::binary);
+        file << MakeEvent(20).ToJson().dump() << "\n" << MakeEvent(21).ToJson().dump().substr(0, 30);
+    }
+    HttpCollectorSink again(desc);
+    EXPECT_EQ(again.Stats().Restored, 1u);
+    ASSERT_TRUE(again.Flush(Bound));
+    EXPECT_EQ(Names(collector.AcceptedEvents()).back(), "Level_20");
 }

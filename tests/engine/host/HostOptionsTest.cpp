@@ -14,10 +14,10 @@ Engine::ParsedHostOptions Parse(std::vector<const char*> args) {
 }  // namespace
 
 TEST(HostOptions, ParsesEveryOption) {
-    auto p =
-        Parse({"--headless", "--autoplay", "--levels",   "3",        "--frames",     "600",    "--screenshot",
-               "out/a.png",  "--seed",     "4294967295", "--assets", "/tmp/a",       "--size", "360x640",
-               "--workers",  "0",          "--shots",    "out/seq",  "--shot-every", "30"});
+    auto p = Parse({"--headless",   "--autoplay", "--levels",       "3",          "--frames", "600",
+                    "--screenshot", "out/a.png",  "--seed",         "4294967295", "--assets", "/tmp/a",
+                    "--size",       "360x640",    "--workers",      "0",          "--shots",  "out/seq",
+                    "--shot-every", "30",         "--report-memory"});
     ASSERT_EQ(p.Error, "");
     EXPECT_TRUE(p.Options.Headless);
     EXPECT_TRUE(p.Options.Autoplay);
@@ -31,6 +31,7 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(p.Options.Workers, 0);
     EXPECT_EQ(p.Options.ShotsDir, "out/seq");
     EXPECT_EQ(p.Options.ShotEvery, 30);
+    EXPECT_TRUE(p.Options.ReportMemory);
 }
 
 TEST(HostOptions, RejectsBadInput) {

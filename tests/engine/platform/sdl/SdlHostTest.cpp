@@ -149,12 +149,13 @@ TEST_F(SdlHostTest, MeasuresRealFrameTime) {
     EXPECT_GE(Engine::Time::RealTimeSinceStartup(), Engine::Time::UnscaledDeltaTime());
 }
 
-TEST_F(SdlHostTest, MinimisingOrLosingFocusStopsGameTimeUntilItComesBack) {
+TEST_F(SdlHostTest, MinimisingHidingOrLosingFocusStopsGameTimeUntilItComesBack) {
     struct Case {
         const char* Name;
         SDL_WindowEventID Leave, Back;
     };
     const Case cases[] = {{"minimise", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                          {"hide", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
                           {"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}};
     Engine::Time::SetTimeScale(0.5f);  // the game's own scale must survive the pause
     for (const auto& c : cases) {
