@@ -45,8 +45,14 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     game.Start();
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
-    const bool pictures =
-        (!options.ScreenshotPath.empty() || sequence) && camera.Open(game, {options.Width, options.Height});
+    const bool wantPictures = !options.ScreenshotPath.empty() || sequence;
+    const bool pictures = wantPictures && camera.Open(game, {options.Width, options.Height});
+    // Pictures were asked for and cannot be drawn (the reason is printed above): running on would
+    // write nothing and look like success.
+    if (wantPictures && !pictures) {
+        std::fprintf(stderr, "pellow: cannot draw the pictures asked for; none written\n");
+        return 1;
+    }
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/assets/FileRead.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 
@@ -223,12 +222,10 @@ AudioClipPtr AudioClip::Load(std::string_view relativePath, std::string* error) 
 }
 
 AudioClipPtr AudioClip::LoadFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path.string() + ": cannot be read", error);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(path.string() + ": cannot be read", error);
-    return Decode(bytes, path.string(), error);
+    std::string readError;
+    const auto bytes = ReadRegularFile(path, &readError);
+    if (!bytes) return Fail(path.string() + ": " + readError, error);
+    return Decode(*bytes, path.string(), error);
 }
 
 AudioClipPtr AudioClip::FromSamples(std::vector<std::int16_t> interleaved, int channels, int sampleRate,
