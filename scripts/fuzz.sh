@@ -24,7 +24,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=build/fuzz
 jobs=${JOBS:-3}
 # Several targets may be started at once: one build at a time.
-exec 9>"$build.lock" 2>/dev/null || { mkdir -p build; exec 9>"$build.lock"; }
+mkdir -p build
+exec 9>"$build.lock"
 flock 9
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja \

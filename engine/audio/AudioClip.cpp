@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/FileRead.h"
@@ -35,6 +36,9 @@
 
 namespace Engine {
 namespace {
+
+// The largest decoder arena tried: far above what a clip's set-up needs.
+constexpr int MaxDecoderArena = 64 << 20;
 
 AudioClipPtr Fail(const std::string& message, std::string* error) {
     if (error)
@@ -179,8 +183,18 @@ AudioClipPtr AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::s
 
     if (const std::string unfit = CheckOggStream(bytes); !unfit.empty())
         return Fail(prefix + unfit + ")", error);
+    // The decoder allocates from an arena of ours: on a damaged stream it gives up halfway through its
+    // set-up and would leak what it had allocated itself. A stream that needs more than an arena
+    // holds is opened again with a larger one.
     int code = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    stb_vorbis* vorbis = nullptr;
+    std::unique_ptr<char[]> arena;
+    for (int arenaSize = 1 << 20; arenaSize <= MaxDecoderArena; arenaSize *= 4) {
+        arena.reset(new char[static_cast<std::size_t>(arenaSize)]);
+        const stb_vorbis_alloc alloc{arena.get(), arenaSize};
+        vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
+        if (vorbis || code != VORBIS_outofmem) break;
+    }
     if (!vorbis) return Fail(prefix + VorbisReason(code) + ")", error);
 
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);

@@ -261,6 +261,10 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
                 indices.push_back(static_cast<uint16_t>(base + k));
         }
         sub.IndexCount = static_cast<int>(indices.size()) - sub.IndexStart;
+        if (sub.IndexCount == 0) {
+            error = label + ": mesh '" + gm.name + "' primitive " + std::to_string(pi) + " has no triangles";
+            return false;
+        }
         if (sub.IndexCount % 3 != 0) {
             error = label + ": mesh '" + gm.name + "' has a triangle list whose length is not a multiple of 3";
             return false;

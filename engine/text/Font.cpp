@@ -150,7 +150,7 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         stbtt_GetGlyphBitmapBox(&info, glyphIndex, scale, scale, &x0, &y0, &x1, &y1);
         const float limit = 8.f * desc.BakeSize;
-        if (float(x1) - float(x0) > limit || float(y1) - float(y0) > limit) {
+        if (x1 < x0 || y1 < y0 || float(x1) - float(x0) > limit || float(y1) - float(y0) > limit) {
             freeBitmaps();
             error = "damaged TrueType font: glyph " + std::to_string(glyphIndex) + " is far larger than its em";
             return nullptr;

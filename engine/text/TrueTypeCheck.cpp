@@ -158,6 +158,8 @@ private:
         const Bytes data = _glyf.subspan(begin, end - begin);
         if (data.size() < 10) return "glyph " + std::to_string(g) + " cut off";
         const auto contours = static_cast<std::int16_t>(U16(data, 0));
+        const auto box = [&](std::size_t at) { return static_cast<std::int16_t>(U16(data, at)); };
+        if (box(2) > box(6) || box(4) > box(8)) return "glyph " + std::to_string(g) + " has an inverted box";
         _state[g] = 1;
         std::string why = contours >= 0 ? Simple(g, data, contours) : Composite(g, data, depth);
         if (why.empty() && _vertices[g] > MaxGlyphVertices) why = "glyph " + std::to_string(g) + " too complex";
