@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 
 #include "engine/assets/AssetRoot.h"
@@ -97,6 +98,94 @@ std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
     return crc;
 }
 
+// Vorbis packs its header fields least significant bit first.
+class BitReader {
+public:
+    explicit BitReader(std::span<const std::uint8_t> bytes) : _bytes(bytes) {}
+    // False once a read would pass the end of the packet.
+    bool Read(int bits, std::uint32_t& out) {
+        out = 0;
+        if (_bit + std::uint64_t(bits) > _bytes.size() * 8ull) return false;
+        for (int i = 0; i < bits; ++i, ++_bit)
+            out |= std::uint32_t((_bytes[_bit / 8] >> (_bit % 8)) & 1u) << i;
+        return true;
+    }
+    bool Skip(std::uint64_t bits) {
+        if (bits > _bytes.size() * 8ull - _bit) return false;
+        _bit += bits;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> _bytes;
+    std::uint64_t _bit = 0;
+};
+
+int BitsFor(std::uint32_t n) {
+    int bits = 0;
+    while (n) ++bits, n >>= 1;
+    return bits;
+}
+
+// The decoder works out a lattice codebook's value count with float powers that it casts to int
+// unchecked, so a codebook of many dimensions overflows the cast. Walks the set-up header's
+// codebooks and refuses one whose count would not fit; false also for a codebook cut off or out of
+// sync.
+bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
+    if (setup.size() < 7 || setup[0] != 5) return false;
+    BitReader bits(setup.subspan(7));
+    std::uint32_t count = 0;
+    if (!bits.Read(8, count)) return false;
+    for (std::uint32_t book = 0; book <= count; ++book) {
+        std::uint32_t sync = 0, dimensions = 0, entries = 0, ordered = 0;
+        if (!bits.Read(24, sync) || sync != 0x564342u || !bits.Read(16, dimensions) || !bits.Read(24, entries) ||
+            !bits.Read(1, ordered))
+            return false;
+        if (dimensions == 0 && entries != 0) return false;
+        std::uint32_t value = 0;
+        if (ordered) {
+            if (!bits.Read(5, value)) return false;
+            for (std::uint32_t entry = 0; entry < entries;) {
+                if (!bits.Read(BitsFor(entries - entry), value) || value > entries - entry) return false;
+                entry += value;
+            }
+        } else {
+            std::uint32_t sparse = 0;
+            if (!bits.Read(1, sparse)) return false;
+            for (std::uint32_t entry = 0; entry < entries; ++entry) {
+                std::uint32_t present = 1;
+                if (sparse && !bits.Read(1, present)) return false;
+                if (present && !bits.Read(5, value)) return false;
+            }
+        }
+        std::uint32_t lookup = 0;
+        if (!bits.Read(4, lookup) || lookup > 2) return false;
+        if (lookup == 0) continue;
+        std::uint32_t valueBits = 0, sequence = 0;
+        if (!bits.Skip(64) || !bits.Read(4, valueBits) || !bits.Read(1, sequence)) return false;
+        std::uint64_t values = std::uint64_t(entries) * dimensions;
+        if (lookup == 1) {
+            // The decoder's own expressions, each checked before the cast it would make.
+            constexpr double IntLimit = 2147483647.0;
+            const double root = std::floor(std::exp(static_cast<float>(std::log(static_cast<float>(entries))) /
+                                                    static_cast<float>(dimensions)));
+            if (!(root >= 0.0 && root < IntLimit)) return false;
+            const double dims = dimensions;
+            int r = static_cast<int>(root);
+            const double up = std::floor(std::pow(static_cast<float>(r) + 1.f, dims));
+            if (!(up < IntLimit)) return false;
+            if (static_cast<int>(up) <= static_cast<int>(entries)) ++r;
+            if (std::pow(static_cast<float>(r) + 1.f, dims) <= entries) return false;  // the decoder refuses it
+            const double down = std::floor(std::pow(static_cast<float>(r), dims));
+            if (!(down < IntLimit)) return false;
+            if (static_cast<int>(down) > static_cast<int>(entries)) return false;
+            values = static_cast<std::uint64_t>(r);
+        }
+        if (!bits.Skip(values * (valueBits + 1))) return false;
+    }
+    return true;
+}
+
 // The decoder follows the lengths inside a stream without checking them, so a damaged file could
 // crash it. Every Ogg page carries a checksum: verifying them all rejects damaged and cut-off files,
 // and the comment header, whose lengths the decoder trusts most, is checked against its own size.
@@ -106,7 +195,8 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
     std::vector<std::uint8_t> packet;
     int packetIndex = 0;
     std::uint32_t serial = 0;
-    bool commentSeen = false;
+    std::vector<std::uint8_t> setup;
+    bool setupSeen = false;
     for (std::size_t at = 0; at < b.size();) {
         if (b.size() - at < HeaderSize) return "the file ends too early";
         if (b[at] != 'O' || b[at + 1] != 'g' || b[at + 2] != 'g' || b[at + 3] != 'S')
@@ -122,24 +212,26 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
         if (OggCrc(page) != ReadLe32(page, 22)) return "damaged Ogg page (checksum)";
         if (at == 0) serial = ReadLe32(page, 14);
 
-        // Gather the first stream's second packet: the comment header.
-        if (!commentSeen && ReadLe32(page, 14) == serial) {
+        // Gather the first stream's second and third packets: the comment and set-up headers.
+        if (!setupSeen && ReadLe32(page, 14) == serial) {
             std::size_t offset = HeaderSize + segments;
-            for (std::size_t i = 0; i < segments && !commentSeen; ++i) {
+            for (std::size_t i = 0; i < segments && !setupSeen; ++i) {
                 const std::size_t lace = page[HeaderSize + i];
-                if (packetIndex == 1)
-                    packet.insert(packet.end(), page.begin() + long(offset),
-                                  page.begin() + long(offset + lace));
+                if (packetIndex == 1 || packetIndex == 2) {
+                    std::vector<std::uint8_t>& into = packetIndex == 1 ? packet : setup;
+                    into.insert(into.end(), page.begin() + long(offset), page.begin() + long(offset + lace));
+                }
                 offset += lace;
                 if (lace < 255) {
-                    commentSeen = packetIndex == 1;
+                    setupSeen = packetIndex == 2;
                     ++packetIndex;
                 }
             }
         }
         at += pageSize;
     }
-    if (!commentSeen) return "the file ends too early";
+    if (!setupSeen) return "the file ends too early";
+    if (!SetupCodebooksFit(setup)) return "damaged Vorbis set-up header";
 
     // type 3, "vorbis", vendor length + vendor, count, then each comment as length + text, framing.
     const std::span<const std::uint8_t> c = packet;

@@ -62,6 +62,8 @@ std::string CheckPng(std::span<const uint8_t> b) {
         } else if (!header) {
             return "PNG does not start with its header";
         } else if (std::memcmp(type.data(), "IDAT", 4) == 0) {
+            // The decoder copies from an empty first data chunk into a buffer it has not made yet.
+            if (!data && length == 0) return "PNG image data starts with an empty chunk";
             data = true;
         } else if (std::memcmp(type.data(), "IEND", 4) == 0) {
             end = true;
