@@ -54,7 +54,8 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::
         return std::nullopt;
     }
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        SetError(error, "larger than the " + std::to_string(maxBytes >> 20) + " MB an asset may have (" + name + ")");
+        SetError(error, "too large (" + std::to_string(info.st_size) + " bytes, at most " + std::to_string(maxBytes) +
+                            " for an asset) (" + name + ")");
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));

@@ -10,7 +10,7 @@
 //   std::string error;
 //   if (auto bytes = Engine::ReadRegularFile(path, &error)) { ... } else { report(path, error); }
 // Errors: nullopt, with a short reason in `error` ("file not found (PATH)", "not a regular file (PATH)",
-// "larger than the 64 MB an asset may have (PATH)", "cannot be opened (PATH: why)", "read failed").
+// "too large (N bytes, at most M for an asset) (PATH)", "cannot be opened (PATH: why)", "read failed").
 // Thread-safe.
 #pragma once
 

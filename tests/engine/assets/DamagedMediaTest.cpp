@@ -303,6 +303,14 @@ TEST(DamagedMedia, EveryFaultIsRefusedWithAClearMessage) {
              return ReadersOfSpecialFile(path, "Folder.png");
          },
          {"asset: not a regular file", "mesh: ", "texture: missing", "shader: none", "Folder.png: not a regular file"}},
+        {"a file over the size limit is refused before it is read",
+         [&folder] {
+             folder.WriteAsset("db/Big.json", std::string(11, ' '));
+             std::string error;
+             ReadRegularFile(folder.Root() / "db/Big.json", &error, 10);
+             return error;
+         },
+         {"too large (11 bytes, at most 10 for an asset)"}},
         {"a junk shader of 200,000 lines gives a screenful of errors",
          [] {
              std::string junk;
