@@ -305,12 +305,19 @@ AudioClipPtr AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::s
     const std::size_t plausibleSamples = bytes.size() * 64;
     samples.reserve(std::min(static_cast<std::size_t>(expectedFrames) * channels, plausibleSamples));
     constexpr int ChunkFrames = 4096;
-    std::vector<short> chunk(static_cast<std::size_t>(ChunkFrames) * channels);
+    // Decoded as floats and converted here: the decoder's own 16-bit conversion overflows on the wild
+    // values a damaged stream decodes to.
+    std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * channels);
     for (;;) {
-        const int frames = stb_vorbis_get_samples_short_interleaved(vorbis, channels, chunk.data(),
+        const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk.data(),
                                                                     static_cast<int>(chunk.size()));
         if (frames <= 0) break;
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + frames * channels);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels; ++i) {
+            const float scaled = chunk[i] * 32768.f;
+            // NaN fails both comparisons and becomes silence.
+            const float clamped = scaled >= 32767.f ? 32767.f : scaled >= -32768.f ? scaled : (scaled < 0.f ? -32768.f : 0.f);
+            samples.push_back(static_cast<std::int16_t>(std::nearbyint(clamped)));
+        }
     }
     const int lateError = stb_vorbis_get_error(vorbis);
     stb_vorbis_close(vorbis);

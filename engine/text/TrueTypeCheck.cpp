@@ -200,6 +200,12 @@ private:
             }
             flags[i] = flag;
         }
+        // A contour of one off-curve point makes the outline reader look at the point after it.
+        for (int c = 0, start = 0; c < contours; ++c) {
+            const int end = U16(data, 10 + 2 * c);
+            if (end == start && !(flags[start] & 1)) return "glyph " + std::to_string(g) + " has a lone off-curve point";
+            start = end + 1;
+        }
         std::uint64_t coordinates = 0;
         for (const std::uint8_t f : flags) {
             coordinates += (f & 2) ? 1 : (f & 16) ? 0 : 2;
