@@ -128,7 +128,8 @@ int BitsFor(std::uint32_t n) {
 }
 
 // The decoder works out a lattice codebook's value count with float powers that it casts to int
-// unchecked, so a codebook of many dimensions overflows the cast. Walks the set-up header's
+// unchecked, so a codebook of many dimensions overflows the cast; codeword lengths near 32 bits
+// overflow its masks. Walks the set-up header's
 // codebooks and refuses one whose count would not fit; false also for a codebook cut off or out of
 // sync.
 bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
@@ -142,10 +143,13 @@ bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
             !bits.Read(1, ordered))
             return false;
         if (dimensions == 0 && entries != 0) return false;
+        // Codewords of 31 or 32 bits overflow the decoder's mask arithmetic; real encoders stay far below.
+        constexpr std::uint32_t MaxCodewordBits = 30;
         std::uint32_t value = 0;
         if (ordered) {
             if (!bits.Read(5, value)) return false;
-            for (std::uint32_t entry = 0; entry < entries;) {
+            for (std::uint32_t entry = 0, length = value + 1; entry < entries; ++length) {
+                if (length > MaxCodewordBits) return false;
                 if (!bits.Read(BitsFor(entries - entry), value) || value > entries - entry) return false;
                 entry += value;
             }
@@ -155,7 +159,7 @@ bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
             for (std::uint32_t entry = 0; entry < entries; ++entry) {
                 std::uint32_t present = 1;
                 if (sparse && !bits.Read(1, present)) return false;
-                if (present && !bits.Read(5, value)) return false;
+                if (present && (!bits.Read(5, value) || value + 1 > MaxCodewordBits)) return false;
             }
         }
         std::uint32_t lookup = 0;
