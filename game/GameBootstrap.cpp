@@ -1,6 +1,7 @@
 #include "game/GameBootstrap.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/text/Font.h"
 #include "game/CoreInitializer.h"
 #include "game/GameComponents.h"
 #include "game/db/DbLoader.h"
@@ -19,6 +20,7 @@ bool GameBootstrap::Load(Engine::Problems& problems) {
     _template = _prefabs.Load(ScenePath, problems);
     if (_template != nullptr && _template->GetComponentInChildren<CoreInitializer>(true) == nullptr)
         problems.Add(ScenePath, "", "expected a CoreInitializer component in the game scene");
+    Engine::Font::Check(Engine::Font::DefaultPath, problems);  // every label is drawn with it
     return _db != nullptr && _template != nullptr && problems.Count() == before;
 }
 

@@ -1,10 +1,9 @@
 #include "rendering/ShaderField.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "engine/assets/FileRead.h"
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/ShaderParser.h"
 
@@ -22,15 +21,13 @@ Engine::Gfx::ShaderHandle ReadShaderField(const Engine::JsonReader& r, std::stri
         return {};
     }
     const std::filesystem::path full = Engine::EngineShaders::Root() / relative;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (looked in " +
-                             Engine::EngineShaders::Root().string() + ")");
+    std::string error;
+    const auto text = Engine::ReadRegularFileText(full, &error);
+    if (!text) {
+        r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (" + error + ")");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(text.str(), path);
+    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(*text, path);
     if (!parsed.Ok()) {
         for (const std::string& e : parsed.Errors)
             r.ProblemAt(key, "expected a shader that parses: " + e);

@@ -15,6 +15,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl1 libgles2 xvfb xauth
   # shader validation
   glslang-tools
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # audio fixture and music generators (oggenc)
   vorbis-tools python3
 )

@@ -62,8 +62,13 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
     const bool wantsPictures = !options.ScreenshotPath.empty() || sequence;
     const bool pictures = wantsPictures && camera.Open(game, {options.Width, options.Height});
-    // Asked for pictures it cannot draw: stop rather than run and report success without them.
-    if (wantsPictures && !pictures) return NoWindowExitCode;
+    // Pictures were asked for and cannot be drawn (the reason is printed above): running on would
+    // write nothing and look like success.
+    if (wantsPictures && !pictures) {
+        std::fprintf(stderr, "pellow: cannot draw the pictures asked for; none written
+");
+        return NoWindowExitCode;
+    }
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 

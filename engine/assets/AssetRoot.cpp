@@ -1,10 +1,9 @@
 #include "engine/assets/AssetRoot.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
+#include "engine/assets/FileRead.h"
 #include "engine/base/Log.h"
 
 namespace Engine {
@@ -82,64 +81,23 @@ ResolveResult AssetRoot::Resolve(std::string_view relativePath) {
     return result;
 }
 
-namespace {
-
-// Opens a resolved regular file; sets `error` and returns false otherwise.
-bool OpenAsset(std::string_view relativePath, std::ifstream& in, std::string* error) {
-    const ResolveResult resolved = AssetRoot::Resolve(relativePath);
+std::optional<std::string> AssetRoot::ReadText(std::string_view relativePath, std::string* error) {
+    const ResolveResult resolved = Resolve(relativePath);
     if (!resolved) {
         if (error) *error = resolved.Error;
-        return false;
-    }
-    std::error_code ec;
-    const fs::file_status status = fs::status(*resolved.Path, ec);
-    if (ec || !fs::exists(status)) {
-        if (error) *error = "file not found (looked for " + resolved.Path->string() + ")";
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
-        if (error) *error = "not a regular file (" + resolved.Path->string() + ")";
-        return false;
-    }
-    in.open(*resolved.Path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot be opened (" + resolved.Path->string() + ")";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::optional<std::string> AssetRoot::ReadText(std::string_view relativePath, std::string* error) {
-    std::ifstream in;
-    if (!OpenAsset(relativePath, in, error)) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = "read failed";
         return std::nullopt;
     }
-    return text;
+    return ReadRegularFileText(*resolved.Path, error);
 }
 
 std::optional<std::vector<std::uint8_t>> AssetRoot::ReadBytes(std::string_view relativePath,
                                                               std::string* error) {
-    std::ifstream in;
-    if (!OpenAsset(relativePath, in, error)) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        if (error) *error = "read failed";
+    const ResolveResult resolved = Resolve(relativePath);
+    if (!resolved) {
+        if (error) *error = resolved.Error;
         return std::nullopt;
     }
-    return bytes;
+    return ReadRegularFile(*resolved.Path, error);
 }
 
 AssetLocation AssetRoot::Locate(std::string_view relativePath) {

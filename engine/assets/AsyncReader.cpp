@@ -114,7 +114,8 @@ std::string PerformRead(const fs::path& file, std::span<const ReadCommand> comma
     if (root.empty() || !IsInside(root, real))
         return "refused: " + file.string() + " leads outside the asset folder";
 
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO swapped in since the check must not stall the I/O thread.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return "cannot open " + file.string() + ": " + ErrnoText(errno);
     struct Closer {
         int Fd;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/assets/FileRead.h"
 #include "engine/math/MathUtil.h"
 
 namespace Engine {
@@ -180,6 +181,13 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<json> ParseJson(std::string_view text, std::string_view file, Problems& problems) {
+    // The parser itself keeps its own stack, but the documents it builds are walked recursively
+    // (destroyed, copied, printed, loaded as prefab trees), so deep nesting is refused up front.
+    if (JsonNestingDepth(text) > MaxNestingDepth) {
+        problems.AddFileProblem(file, "nested deeper than " + std::to_string(MaxNestingDepth) +
+                                          " levels of arrays and objects");
+        return std::nullopt;
+    }
     json parsed = json::parse(text.begin(), text.end(), nullptr, false);
     if (!parsed.is_discarded()) {
         DuplicateKeyFinder duplicates(file, problems);

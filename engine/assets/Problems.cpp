@@ -4,9 +4,20 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/base/Log.h"
+
 namespace Engine {
 
+bool Problems::Admit(std::string_view file) {
+    std::size_t& count = _perFile[std::string(file)];
+    if (count > MaxPerFile) return false;
+    if (++count <= MaxPerFile) return true;
+    AddLine(std::string(file) + ": more than " + std::to_string(MaxPerFile) + " problems; the rest are not shown");
+    return false;
+}
+
 void Problems::Add(std::string_view file, std::string_view pointer, std::string_view message) {
+    if (!Admit(file)) return;
     std::string line;
     line.reserve(file.size() + pointer.size() + message.size() + 4);
     line.append(file).append(": ").append(pointer.empty() ? std::string_view("/") : pointer).append(": ");
@@ -15,6 +26,7 @@ void Problems::Add(std::string_view file, std::string_view pointer, std::string_
 }
 
 void Problems::AddFileProblem(std::string_view file, std::string_view message) {
+    if (!Admit(file)) return;
     std::string line;
     line.append(file).append(": ").append(message);
     AddLine(std::move(line));
@@ -39,7 +51,7 @@ bool Problems::Contains(std::string_view fragment) const {
 
 void Problems::Print(std::ostream& out) const {
     for (const std::string& line : _lines)
-        out << line << '\n';
+        out << EscapeForTerminal(line) << '\n';
 }
 
 std::string Problems::ToString() const {

@@ -4,6 +4,8 @@
 // Lines read `file: /json/pointer: expected ..., got ...`, for example
 //   db/GunDb.json: /_guns/2/_price/Amount: expected a number >= 0, got "ten"
 // A file-level problem (missing, unreadable, malformed) has no pointer: `db/GunDb.json: file not found`.
+// At most MaxPerFile lines are kept for one file, then one line says the rest were left out. Print
+// escapes control bytes and bytes that are not UTF-8 (EscapeForTerminal), since lines quote content.
 // Usage: fill one Problems through all loaders, then `if (!problems.Empty()) ExitWithProblems(problems);`.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +21,8 @@ namespace Engine {
 
 class Problems {
 public:
+    static constexpr std::size_t MaxPerFile = 50;
+
     // Appends "file: pointer: message"; the root pointer ("") is printed as "/".
     void Add(std::string_view file, std::string_view pointer, std::string_view message);
     // Appends "file: message" for a fault of the whole file.
@@ -38,7 +43,11 @@ public:
 
 private:
     std::vector<std::string> _lines;
+    // False once `file` has had MaxPerFile lines (the first refusal adds the "rest not shown" line).
+    bool Admit(std::string_view file);
+
     std::unordered_set<std::string> _seen;
+    std::unordered_map<std::string, std::size_t> _perFile;
 };
 
 // Prints every problem to stderr, then a count line, and ends the process with exit code 2: bad content

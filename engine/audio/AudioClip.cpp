@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cmath>
+#include <memory>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/assets/FileRead.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 
@@ -36,6 +37,9 @@
 
 namespace Engine {
 namespace {
+
+// The largest decoder arena tried: far above what a clip's set-up needs.
+constexpr int MaxDecoderArena = 64 << 20;
 
 AudioClipPtr Fail(const std::string& message, std::string* error) {
     if (error)
@@ -94,6 +98,98 @@ std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
     return crc;
 }
 
+// Vorbis packs its header fields least significant bit first.
+class BitReader {
+public:
+    explicit BitReader(std::span<const std::uint8_t> bytes) : _bytes(bytes) {}
+    // False once a read would pass the end of the packet.
+    bool Read(int bits, std::uint32_t& out) {
+        out = 0;
+        if (_bit + std::uint64_t(bits) > _bytes.size() * 8ull) return false;
+        for (int i = 0; i < bits; ++i, ++_bit)
+            out |= std::uint32_t((_bytes[_bit / 8] >> (_bit % 8)) & 1u) << i;
+        return true;
+    }
+    bool Skip(std::uint64_t bits) {
+        if (bits > _bytes.size() * 8ull - _bit) return false;
+        _bit += bits;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> _bytes;
+    std::uint64_t _bit = 0;
+};
+
+int BitsFor(std::uint32_t n) {
+    int bits = 0;
+    while (n) ++bits, n >>= 1;
+    return bits;
+}
+
+// The decoder works out a lattice codebook's value count with float powers that it casts to int
+// unchecked, so a codebook of many dimensions overflows the cast; codeword lengths near 32 bits
+// overflow its masks. Walks the set-up header's
+// codebooks and refuses one whose count would not fit; false also for a codebook cut off or out of
+// sync.
+bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
+    if (setup.size() < 7 || setup[0] != 5) return false;
+    BitReader bits(setup.subspan(7));
+    std::uint32_t count = 0;
+    if (!bits.Read(8, count)) return false;
+    for (std::uint32_t book = 0; book <= count; ++book) {
+        std::uint32_t sync = 0, dimensions = 0, entries = 0, ordered = 0;
+        if (!bits.Read(24, sync) || sync != 0x564342u || !bits.Read(16, dimensions) || !bits.Read(24, entries) ||
+            !bits.Read(1, ordered))
+            return false;
+        if (dimensions == 0 && entries != 0) return false;
+        // Codewords of 31 or 32 bits overflow the decoder's mask arithmetic; real encoders stay far below.
+        constexpr std::uint32_t MaxCodewordBits = 30;
+        std::uint32_t value = 0;
+        if (ordered) {
+            if (!bits.Read(5, value)) return false;
+            for (std::uint32_t entry = 0, length = value + 1; entry < entries; ++length) {
+                if (length > MaxCodewordBits) return false;
+                if (!bits.Read(BitsFor(entries - entry), value) || value > entries - entry) return false;
+                entry += value;
+            }
+        } else {
+            std::uint32_t sparse = 0;
+            if (!bits.Read(1, sparse)) return false;
+            for (std::uint32_t entry = 0; entry < entries; ++entry) {
+                std::uint32_t present = 1;
+                if (sparse && !bits.Read(1, present)) return false;
+                if (present && (!bits.Read(5, value) || value + 1 > MaxCodewordBits)) return false;
+            }
+        }
+        std::uint32_t lookup = 0;
+        if (!bits.Read(4, lookup) || lookup > 2) return false;
+        if (lookup == 0) continue;
+        std::uint32_t valueBits = 0, sequence = 0;
+        if (!bits.Skip(64) || !bits.Read(4, valueBits) || !bits.Read(1, sequence)) return false;
+        std::uint64_t values = std::uint64_t(entries) * dimensions;
+        if (lookup == 1) {
+            // The decoder's own expressions, each checked before the cast it would make.
+            constexpr double IntLimit = 2147483647.0;
+            const double root = std::floor(std::exp(static_cast<float>(std::log(static_cast<float>(entries))) /
+                                                    static_cast<float>(dimensions)));
+            if (!(root >= 0.0 && root < IntLimit)) return false;
+            const double dims = dimensions;
+            int r = static_cast<int>(root);
+            const double up = std::floor(std::pow(static_cast<float>(r) + 1.f, dims));
+            if (!(up < IntLimit)) return false;
+            if (static_cast<int>(up) <= static_cast<int>(entries)) ++r;
+            if (std::pow(static_cast<float>(r) + 1.f, dims) <= entries) return false;  // the decoder refuses it
+            const double down = std::floor(std::pow(static_cast<float>(r), dims));
+            if (!(down < IntLimit)) return false;
+            if (static_cast<int>(down) > static_cast<int>(entries)) return false;
+            values = static_cast<std::uint64_t>(r);
+        }
+        if (!bits.Skip(values * (valueBits + 1))) return false;
+    }
+    return true;
+}
+
 // The decoder follows the lengths inside a stream without checking them, so a damaged file could
 // crash it. Every Ogg page carries a checksum: verifying them all rejects damaged and cut-off files,
 // and the comment header, whose lengths the decoder trusts most, is checked against its own size.
@@ -103,7 +199,8 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
     std::vector<std::uint8_t> packet;
     int packetIndex = 0;
     std::uint32_t serial = 0;
-    bool commentSeen = false;
+    std::vector<std::uint8_t> setup;
+    bool setupSeen = false;
     for (std::size_t at = 0; at < b.size();) {
         if (b.size() - at < HeaderSize) return "the file ends too early";
         if (b[at] != 'O' || b[at + 1] != 'g' || b[at + 2] != 'g' || b[at + 3] != 'S')
@@ -119,24 +216,26 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
         if (OggCrc(page) != ReadLe32(page, 22)) return "damaged Ogg page (checksum)";
         if (at == 0) serial = ReadLe32(page, 14);
 
-        // Gather the first stream's second packet: the comment header.
-        if (!commentSeen && ReadLe32(page, 14) == serial) {
+        // Gather the first stream's second and third packets: the comment and set-up headers.
+        if (!setupSeen && ReadLe32(page, 14) == serial) {
             std::size_t offset = HeaderSize + segments;
-            for (std::size_t i = 0; i < segments && !commentSeen; ++i) {
+            for (std::size_t i = 0; i < segments && !setupSeen; ++i) {
                 const std::size_t lace = page[HeaderSize + i];
-                if (packetIndex == 1)
-                    packet.insert(packet.end(), page.begin() + long(offset),
-                                  page.begin() + long(offset + lace));
+                if (packetIndex == 1 || packetIndex == 2) {
+                    std::vector<std::uint8_t>& into = packetIndex == 1 ? packet : setup;
+                    into.insert(into.end(), page.begin() + long(offset), page.begin() + long(offset + lace));
+                }
                 offset += lace;
                 if (lace < 255) {
-                    commentSeen = packetIndex == 1;
+                    setupSeen = packetIndex == 2;
                     ++packetIndex;
                 }
             }
         }
         at += pageSize;
     }
-    if (!commentSeen) return "the file ends too early";
+    if (!setupSeen) return "the file ends too early";
+    if (!SetupCodebooksFit(setup)) return "damaged Vorbis set-up header";
 
     // type 3, "vorbis", vendor length + vendor, count, then each comment as length + text, framing.
     const std::span<const std::uint8_t> c = packet;
@@ -180,8 +279,18 @@ AudioClipPtr AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::s
 
     if (const std::string unfit = CheckOggStream(bytes); !unfit.empty())
         return Fail(prefix + unfit + ")", error);
+    // The decoder allocates from an arena of ours: on a damaged stream it gives up halfway through its
+    // set-up and would leak what it had allocated itself. A stream that needs more than an arena
+    // holds is opened again with a larger one.
     int code = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    stb_vorbis* vorbis = nullptr;
+    std::unique_ptr<char[]> arena;
+    for (int arenaSize = 1 << 20; arenaSize <= MaxDecoderArena; arenaSize *= 4) {
+        arena.reset(new char[static_cast<std::size_t>(arenaSize)]);
+        const stb_vorbis_alloc alloc{arena.get(), arenaSize};
+        vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
+        if (vorbis || code != VORBIS_outofmem) break;
+    }
     if (!vorbis) return Fail(prefix + VorbisReason(code) + ")", error);
 
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
@@ -200,12 +309,19 @@ AudioClipPtr AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::s
     const std::size_t plausibleSamples = bytes.size() * 64;
     samples.reserve(std::min(static_cast<std::size_t>(expectedFrames) * channels, plausibleSamples));
     constexpr int ChunkFrames = 4096;
-    std::vector<short> chunk(static_cast<std::size_t>(ChunkFrames) * channels);
+    // Decoded as floats and converted here: the decoder's own 16-bit conversion overflows on the wild
+    // values a damaged stream decodes to.
+    std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * channels);
     for (;;) {
-        const int frames = stb_vorbis_get_samples_short_interleaved(vorbis, channels, chunk.data(),
+        const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk.data(),
                                                                     static_cast<int>(chunk.size()));
         if (frames <= 0) break;
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + frames * channels);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels; ++i) {
+            const float scaled = chunk[i] * 32768.f;
+            // NaN fails both comparisons and becomes silence.
+            const float clamped = scaled >= 32767.f ? 32767.f : scaled >= -32768.f ? scaled : (scaled < 0.f ? -32768.f : 0.f);
+            samples.push_back(static_cast<std::int16_t>(std::nearbyint(clamped)));
+        }
     }
     const int lateError = stb_vorbis_get_error(vorbis);
     stb_vorbis_close(vorbis);
@@ -223,12 +339,10 @@ AudioClipPtr AudioClip::Load(std::string_view relativePath, std::string* error) 
 }
 
 AudioClipPtr AudioClip::LoadFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path.string() + ": cannot be read", error);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(path.string() + ": cannot be read", error);
-    return Decode(bytes, path.string(), error);
+    std::string readError;
+    const auto bytes = ReadRegularFile(path, &readError);
+    if (!bytes) return Fail(path.string() + ": " + readError, error);
+    return Decode(*bytes, path.string(), error);
 }
 
 AudioClipPtr AudioClip::FromSamples(std::vector<std::int16_t> interleaved, int channels, int sampleRate,

@@ -6,6 +6,9 @@
 //   EXPECT_TRUE(capture.Contains("Can't get culling params"));
 //
 // Thread-safe: worker jobs may log. Messages are built with operator<< on each argument.
+// Messages often quote file contents and paths, so every message is passed through
+// EscapeForTerminal before it reaches a sink: control bytes, NULs and bytes that are not UTF-8 are
+// shown as \xNN, so a damaged file cannot drive the terminal or hide text.
 #pragma once
 
 #include <functional>
@@ -18,6 +21,11 @@
 namespace Engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+// `text` with every byte a terminal could act on written as \xNN (and a backslash as \\): C0 and C1
+// controls, DEL, NUL and bytes that do not form valid UTF-8. Tabs and line breaks are kept. Text
+// that needs no escaping comes back unchanged.
+std::string EscapeForTerminal(std::string_view text);
 
 class Log {
 public:

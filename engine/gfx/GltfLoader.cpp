@@ -1,11 +1,9 @@
 #include "engine/gfx/GltfLoader.h"
 
-#include <utility>
-
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <utility>
 
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
@@ -25,6 +23,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "engine/assets/FileRead.h"
 #include "engine/gfx/Mesh.h"
 
 namespace Engine::Gfx {
@@ -62,12 +61,13 @@ bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
         if (err) *err += "refused to read '" + path + "' from outside the file's folder\n";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (err) *err += "cannot read '" + path + "'\n";
+    std::string why;
+    auto bytes = ReadRegularFile(path, &why);
+    if (!bytes) {
+        if (err) *err += "cannot read '" + path + "': " + why + "\n";
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    *out = std::move(*bytes);
     return true;
 }
 
@@ -91,9 +91,14 @@ bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
     const int comps = tinygltf::GetNumComponentsInType(a.type);
     const int compSize = tinygltf::GetComponentSizeInBytes(a.componentType);
     if (comps < 1 || comps > 4 || compSize < 1) return false;
-    const size_t stride = view.byteStride ? view.byteStride : static_cast<size_t>(comps * compSize);
-    const size_t offset = view.byteOffset + a.byteOffset + i * stride;
-    if (offset + static_cast<size_t>(comps * compSize) > buf.data.size()) return false;
+    const size_t elementSize = static_cast<size_t>(comps * compSize);
+    const size_t stride = view.byteStride ? view.byteStride : elementSize;
+    // The offsets come from the file: any of these sums may wrap, so each one is checked.
+    size_t offset = 0, step = 0, end = 0;
+    if (__builtin_add_overflow(view.byteOffset, a.byteOffset, &offset) ||
+        __builtin_mul_overflow(i, stride, &step) || __builtin_add_overflow(offset, step, &offset) ||
+        __builtin_add_overflow(offset, elementSize, &end) || end > buf.data.size())
+        return false;
     const unsigned char* p = buf.data.data() + offset;
     for (int c = 0; c < comps; ++c) {
         const unsigned char* q = p + c * compSize;
@@ -134,12 +139,35 @@ bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
     return true;
 }
 
+// Indices are unsigned bytes, shorts or ints; they are read as integers (a float would round large
+// ones and a negative one would not convert).
 bool ReadIndex(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i, uint32_t& out) {
-    float f[4] = {0, 0, 0, 0};
     if (a.type != TINYGLTF_TYPE_SCALAR) return false;
-    // Integer indices up to 2^24 read exactly through float.
-    if (!ReadFloats(m, a, i, f)) return false;
-    out = static_cast<uint32_t>(f[0]);
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        return false;
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) return false;
+    const tinygltf::BufferView& view = m.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) return false;
+    const tinygltf::Buffer& buf = m.buffers[view.buffer];
+    const size_t size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(a.componentType));
+    const size_t stride = view.byteStride ? view.byteStride : size;
+    size_t offset = 0, step = 0, end = 0;
+    if (__builtin_add_overflow(view.byteOffset, a.byteOffset, &offset) ||
+        __builtin_mul_overflow(i, stride, &step) || __builtin_add_overflow(offset, step, &offset) ||
+        __builtin_add_overflow(offset, size, &end) || end > buf.data.size())
+        return false;
+    const unsigned char* p = buf.data.data() + offset;
+    if (size == 1) {
+        out = p[0];
+    } else if (size == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        out = v;
+    } else {
+        std::memcpy(&out, p, 4);
+    }
     return true;
 }
 
@@ -159,6 +187,10 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
     std::vector<uint16_t> indices;
     std::vector<SubMeshDescriptor> subs;
     bool anyNormal = false, anyColor = false, anyUv = false;
+    if (gm.primitives.empty()) {
+        error = label + ": mesh '" + gm.name + "' has no primitives";
+        return false;
+    }
     for (const auto& p : gm.primitives) {
         anyNormal |= AttributeAccessor(m, p, "NORMAL") != nullptr;
         anyColor |= AttributeAccessor(m, p, "COLOR_0") != nullptr;
@@ -177,7 +209,11 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
             return false;
         }
         const size_t base = positions.size();
-        if (base + pos->count > 65535) {
+        if (pos->count == 0) {
+            error = label + ": mesh '" + gm.name + "' primitive " + std::to_string(pi) + " has no vertices";
+            return false;
+        }
+        if (pos->count > 65535 || base + pos->count > 65535) {
             error = label + ": mesh '" + gm.name + "' has more than 65535 vertices (16-bit indices)";
             return false;
         }
@@ -225,6 +261,10 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
                 indices.push_back(static_cast<uint16_t>(base + k));
         }
         sub.IndexCount = static_cast<int>(indices.size()) - sub.IndexStart;
+        if (sub.IndexCount == 0) {
+            error = label + ": mesh '" + gm.name + "' primitive " + std::to_string(pi) + " has no triangles";
+            return false;
+        }
         if (sub.IndexCount % 3 != 0) {
             error = label + ": mesh '" + gm.name + "' has a triangle list whose length is not a multiple of 3";
             return false;
@@ -250,6 +290,41 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
     return true;
 }
 
+uint32_t ReadLe32(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// What the glTF library trusts without checking: a binary file's chunk lengths (it forgets the chunk
+// header when it compares them with the file) and the nesting of the JSON part (its reader recurses
+// once per level). Returns the reason the file is refused, empty when it may be handed over.
+std::string CheckContainer(std::span<const uint8_t> bytes, bool binary) {
+    std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (binary) {
+        constexpr size_t HeaderSize = 12, ChunkHeaderSize = 8;
+        if (bytes.size() < HeaderSize + ChunkHeaderSize) return "binary glTF shorter than its header";
+        const uint64_t declared = ReadLe32(bytes, 8);
+        if (declared > bytes.size()) return "binary glTF declares more bytes than the file has";
+        const std::span<const uint8_t> file = bytes.first(static_cast<size_t>(declared));
+        if (file.size() < HeaderSize + ChunkHeaderSize) return "binary glTF shorter than its header";
+        const uint64_t jsonLength = ReadLe32(file, 12);
+        if (ReadLe32(file, 16) != 0x4E4F534Au) return "binary glTF does not start with a JSON chunk";
+        if (jsonLength > file.size() - HeaderSize - ChunkHeaderSize)
+            return "binary glTF JSON chunk runs past the end of the file";
+        json = std::string_view(reinterpret_cast<const char*>(file.data() + HeaderSize + ChunkHeaderSize),
+                                static_cast<size_t>(jsonLength));
+        const uint64_t next = HeaderSize + ChunkHeaderSize + jsonLength;
+        if (next < file.size()) {
+            if (file.size() - next < ChunkHeaderSize) return "binary glTF chunk header cut off";
+            const uint64_t binLength = ReadLe32(file, static_cast<size_t>(next));
+            if (binLength > file.size() - next - ChunkHeaderSize)
+                return "binary glTF BIN chunk runs past the end of the file";
+        }
+    }
+    if (JsonNestingDepth(json) > MaxNestingDepth)
+        return "JSON nested deeper than " + std::to_string(MaxNestingDepth) + " levels";
+    return {};
+}
+
 }  // namespace
 
 void GltfModel::DestroyMeshes() {
@@ -259,14 +334,14 @@ void GltfModel::DestroyMeshes() {
 }
 
 bool GltfLoader::Load(const std::string& path, GltfModel& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the file";
+    std::string why;
+    const auto bytes = ReadRegularFile(path, &why);
+    if (!bytes) {
+        error = path + ": " + why;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string dir = fs::path(path).parent_path().string();
-    return LoadFromMemory(bytes, path, dir.empty() ? "." : dir, out, error);
+    return LoadFromMemory(*bytes, path, dir.empty() ? "." : dir, out, error);
 }
 
 bool GltfLoader::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& label,
@@ -280,6 +355,14 @@ bool GltfLoader::LoadFromMemory(std::span<const uint8_t> bytes, const std::strin
     tinygltf::Model model;
     std::string err, warn;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (const std::string unfit = CheckContainer(bytes, binary); !unfit.empty()) {
+        error = label + ": " + unfit;
+        return false;
+    }
+    if (bytes.size() > std::numeric_limits<unsigned>::max()) {
+        error = label + ": too large";
+        return false;
+    }
     const bool ok =
         binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                              static_cast<unsigned>(bytes.size()), baseDir)

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/assets/FileRead.h"
 #include "engine/base/Log.h"
 #include "engine/base/StaticResets.h"
 #include "engine/gfx/Device.h"
@@ -94,14 +95,13 @@ ShaderHandle Shader::Load(const std::string& path) {
     auto& reg = Shaders();
     if (auto it = reg.ByPath.find(path); it != reg.ByPath.end() && reg.Pool.Get(it->second))
         return it->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("Shader ", path, ": cannot read the file");
+    std::string error;
+    const auto text = ReadRegularFileText(path, &error);
+    if (!text) {
+        Log::Error("Shader ", path, ": ", error);
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    ShaderHandle h = FromSource(text.str(), path);
+    ShaderHandle h = FromSource(*text, path);
     if (h) reg.ByPath[path] = h;
     return h;
 }

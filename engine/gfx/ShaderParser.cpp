@@ -143,7 +143,7 @@ public:
         bool sawNamedShader = false;
         int lineNo = 0;
         size_t pos = 0;
-        while (pos < _text.size()) {
+        while (pos < _text.size() && !_capped) {
             size_t end = _text.find('\n', pos);
             if (end == std::string_view::npos) end = _text.size();
             std::string_view raw = _text.substr(pos, end - pos);
@@ -224,7 +224,7 @@ public:
                     break;
             }
         }
-        FinishPass(src);
+        if (!_capped) FinishPass(src);
         if (src.Passes.empty() && _errors.empty()) Error(std::max(lineNo, 1), "no #pass in shader");
 
         ShaderParseResult result;
@@ -235,7 +235,12 @@ public:
 
 private:
     void Error(int line, const std::string& message) {
-        _errors.push_back(_file + ":" + std::to_string(line) + ": " + message);
+        if (_errors.size() < ShaderParser::MaxErrors)
+            _errors.push_back(_file + ":" + std::to_string(line) + ": " + message);
+        else if (!_capped)
+            _errors.push_back(_file + ": more than " + std::to_string(ShaderParser::MaxErrors) +
+                              " errors; the rest are not shown");
+        _capped = _errors.size() > ShaderParser::MaxErrors;
     }
 
     static void AppendCode(std::string& code, std::string_view raw) {
@@ -380,6 +385,7 @@ private:
     int _passLine = 0;
     bool _sawVertex = false;
     bool _sawFragment = false;
+    bool _capped = false;  // the error list is full; parsing stops at the next line
 };
 
 }  // namespace

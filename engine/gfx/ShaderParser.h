@@ -23,9 +23,11 @@
 // Cull Back, ColorMask RGBA, queue Geometry. The code is compiled with `#version 300 es` and a
 // preamble (see Shader.h); `#line` keeps the driver's line numbers equal to the file's.
 //
-// Errors are collected as "file:line: message" lines; a file with any error yields no shader.
+// Errors are collected as "file:line: message" lines (at most MaxErrors, then one line saying the
+// rest were left out); a file with any error yields no shader.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -87,6 +89,10 @@ struct ShaderParseResult {
 
 class ShaderParser {
 public:
+    // Errors kept per file; past it one line says the rest were left out and parsing stops, so a
+    // file of junk prints a screenful, not a line per line of junk.
+    static constexpr std::size_t MaxErrors = 20;
+
     // `file` labels error lines and is the default shader name.
     static ShaderParseResult Parse(std::string_view text, const std::string& file);
 };

@@ -89,6 +89,17 @@ public:
             Problem("an object, got " + Describe(json));
             return nullptr;
         }
+        // Children and nested templates both recurse; the stack is small on phones and the web.
+        if (_depth + _loader._loading.size() > PrefabLoader::MaxDepth) {
+            Problem("objects nested at most " + std::to_string(PrefabLoader::MaxDepth) +
+                    " deep (children and nested templates together)");
+            return nullptr;
+        }
+        ++_depth;
+        struct Leave {
+            std::size_t& Depth;
+            ~Leave() { --Depth; }
+        } leave{_depth};
         for (const auto& [key, value] : json.items()) {
             if (std::find(std::begin(ObjectKeys), std::end(ObjectKeys), key) != std::end(ObjectKeys))
                 continue;
@@ -245,6 +256,7 @@ private:
     Problems& _problems;
     std::vector<Deferred> _deferred;
     bool _failed = false;
+    std::size_t _depth = 0;  // objects being read, this one included
 };
 
 GameObject* PrefabLoader::Cached(std::string_view path) const {

@@ -17,6 +17,7 @@
 // leaves nothing behind in the scene. A failed path is not cached, so a retry reads the file again.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,10 @@ class Scene;
 class PrefabLoader {
 public:
     explicit PrefabLoader(Scene& scene) : _scene(&scene) {}
+
+    // How deep objects may nest, counting children and nested template files together; deeper is a
+    // problem line, not a stack overflow.
+    static constexpr std::size_t MaxDepth = 32;
 
     // The cached template, or the result of reading the file now. Relative asset path with '/'.
     GameObject* Load(std::string_view path, Problems& problems);

@@ -7,8 +7,10 @@
 #include <tuple>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/assets/Problems.h"
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture.h"
+#include "engine/text/TrueTypeCheck.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -86,9 +88,12 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         error = "not a TrueType font (" + std::to_string(ttf.size()) + " bytes)";
         return nullptr;
     }
-    const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+    if (std::string unfit = CheckTrueType(ttf); !unfit.empty()) {
+        error = "damaged or unsupported TrueType font: " + unfit;
+        return nullptr;
+    }
     stbtt_fontinfo info;
-    if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
+    if (!stbtt_InitFont(&info, ttf.data(), 0)) {
         error = "not a TrueType font";
         return nullptr;
     }
@@ -126,14 +131,30 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
     std::vector<int> glyphIndices;
     std::vector<BakedBitmap> bitmaps;
     const float distanceScale = static_cast<float>(OnEdgeValue) / static_cast<float>(desc.Padding);
+    const auto freeBitmaps = [&] {
+        for (BakedBitmap& b : bitmaps)
+            stbtt_FreeSDF(b.Pixels, nullptr);
+    };
     for (uint32_t cp : codepoints) {
-        const int glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        if (cp > 0x10FFFF) continue;
+        int glyphIndex = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        // A character map may name glyphs the face does not have; those count as missing.
+        if (glyphIndex < 0 || glyphIndex >= info.numGlyphs) glyphIndex = 0;
         if (glyphIndex == 0 && cp != ' ') continue;  // the face has no such character
         FontGlyph g;
         g.Codepoint = cp;
         int advance = 0, lsb = 0;
         stbtt_GetGlyphHMetrics(&info, glyphIndex, &advance, &lsb);
         g.Advance = advance * scale;
+        // The glyph box comes from the file: one far larger than the em would bake a huge bitmap.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&info, glyphIndex, scale, scale, &x0, &y0, &x1, &y1);
+        const float limit = 8.f * desc.BakeSize;
+        if (x1 < x0 || y1 < y0 || float(x1) - float(x0) > limit || float(y1) - float(y0) > limit) {
+            freeBitmaps();
+            error = "damaged TrueType font: glyph " + std::to_string(glyphIndex) + " is far larger than its em";
+            return nullptr;
+        }
         BakedBitmap bitmap;
         int xoff = 0, yoff = 0;
         bitmap.Pixels = stbtt_GetGlyphSDF(&info, scale, glyphIndex, desc.Padding, OnEdgeValue, distanceScale,
@@ -148,10 +169,6 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         glyphIndices.push_back(glyphIndex);
         bitmaps.push_back(bitmap);
     }
-    const auto freeBitmaps = [&] {
-        for (BakedBitmap& b : bitmaps)
-            stbtt_FreeSDF(b.Pixels, nullptr);
-    };
     if (font->_glyphs.empty() || !font->_byCodepoint.count('?')) {
         freeBitmaps();
         error = "the face has none of the requested characters, or no '?'";
@@ -231,6 +248,18 @@ std::shared_ptr<Font> Font::Load(std::string_view assetPath, const FontDesc& des
     }
     cache[key] = font;
     return font;
+}
+
+bool Font::Check(std::string_view assetPath, Problems& problems) {
+    std::string error;
+    const auto bytes = AssetRoot::ReadBytes(assetPath, &error);
+    if (bytes) {
+        error = CheckTrueType(*bytes);
+        if (!error.empty()) error = "damaged or unsupported TrueType font: " + error;
+    }
+    if (error.empty()) return true;
+    problems.AddFileProblem(assetPath, error);
+    return false;
 }
 
 Font::~Font() {

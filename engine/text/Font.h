@@ -11,7 +11,7 @@
 //   std::shared_ptr<Engine::Font> font = Engine::Font::Default();   // fonts/DejaVuSans-Bold.ttf
 //   if (font) { const FontGlyph* g = font->Find('A'); Gfx::TextureHandle atlas = font->AtlasTexture(); }
 // Errors: Load logs one error per path and returns nullptr (a missing or unreadable file, a file that is
-// not a TrueType face); FromMemory returns nullptr with the reason in `error`. Characters that were not
+// not a TrueType face, or one whose tables do not fit the file: see TrueTypeCheck.h); FromMemory returns nullptr with the reason in `error`. Characters that were not
 // baked lay out as the fallback glyph ('?').
 // Threads: baking and AtlasTexture() on the main thread; a baked font is read-only and may be read by
 // worker jobs.
@@ -29,6 +29,8 @@
 #include "engine/gfx/Handles.h"
 
 namespace Engine {
+
+class Problems;
 
 // One baked character. Pixel values are at the font's bake size.
 struct FontGlyph {
@@ -70,6 +72,10 @@ public:
     static std::shared_ptr<Font> Load(std::string_view assetPath, const FontDesc& desc = {});
     // The game's face (DefaultPath).
     static std::shared_ptr<Font> Default() { return Load(DefaultPath); }
+    // Start-up check of a face the game will draw with: reads and checks the file (the glyph library
+    // trusts every offset in it) and adds one problem line for `assetPath` when it is missing or
+    // damaged. True when the face is fit to load.
+    static bool Check(std::string_view assetPath, Problems& problems);
 
     ~Font();
     Font(const Font&) = delete;

@@ -115,7 +115,7 @@ TEST(AudioClip, BadBytesGiveAMessageNamingTheFile) {
 TEST(AudioClip, FileErrorsAreLoggedWhenNotCollected) {
     Engine::LogCapture capture;
     EXPECT_FALSE(Engine::AudioClip::LoadFile(FixtureDir + "missing.ogg"));
-    EXPECT_EQ(capture.Count("missing.ogg: cannot be read"), 1);
+    EXPECT_EQ(capture.Count("missing.ogg: file not found"), 1);
 
     std::string error;
     EXPECT_FALSE(Engine::AudioClip::FromSamples({1, 2, 3}, 2, 22050, "odd", &error));
