@@ -65,8 +65,7 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     // Pictures were asked for and cannot be drawn (the reason is printed above): running on would
     // write nothing and look like success.
     if (wantsPictures && !pictures) {
-        std::fprintf(stderr, "pellow: cannot draw the pictures asked for; none written
-");
+        std::fprintf(stderr, "pellow: cannot draw the pictures asked for; none written\n");
         return NoWindowExitCode;
     }
 
