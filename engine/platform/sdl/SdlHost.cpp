@@ -18,8 +18,6 @@
 namespace Engine {
 namespace {
 
-// The nominal step stands in for the first frame, which has no previous frame to measure from.
-constexpr float FirstFrameSeconds = 1.f / 60.f;
 // While minimised nothing is drawn, so without this the loop would spin at full speed.
 constexpr int MinimisedWaitMs = 50;
 
@@ -350,13 +348,8 @@ void SdlHost::UpdatePause() {
 }
 
 float SdlHost::MeasureFrame() {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const float seconds = _lastCounter == 0
-                              ? FirstFrameSeconds
-                              : static_cast<float>(static_cast<double>(now - _lastCounter) /
-                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
-    _lastCounter = now;
-    return seconds;
+    return _clock.Tick(static_cast<double>(SDL_GetPerformanceCounter()) /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 bool SdlHost::WriteScreenshot(const std::string& path) {

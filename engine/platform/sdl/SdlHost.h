@@ -32,8 +32,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/host/FrameClock.h"
 #include "engine/host/FrameLoop.h"
-#include "engine/platform/sdl/VirtualJoystickPointer.h"
+#include "engine/input/VirtualJoystickPointer.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -162,7 +163,7 @@ private:
     std::array<bool, 8> _directionKeys{};  // W, Up, S, Down, A, Left, D, Right
     VirtualJoystickPointer _joystick;
 
-    uint64_t _lastCounter = 0;
+    FrameClock _clock;
     int _framesRun = 0;
     int _framesLeft = 0;  // frames Run still has to go; 0 without a limit
     std::string _screenshotRequest;
