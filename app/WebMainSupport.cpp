@@ -26,6 +26,12 @@ std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int fr
     if (const GlobalState* state = game.State()) {
         status["phase"] = ToString(state->Phase);
         status["level"] = state->BattleState.IslandId;
+        const auto& resources = state->BattleState.Resources;
+        if (resources.IsCreated()) {
+            auto& counts = status["resources"] = nlohmann::json::array();
+            for (int i = 0; i < resources.Length(); ++i)
+                counts.push_back(resources[i]);
+        }
         if (state->BattleState.Player.IsCreated()) {
             const auto& p = state->BattleState.ActivePlayerPtr().Position;
             status["player"] = {p.x, p.y, p.z};

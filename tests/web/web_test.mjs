@@ -101,6 +101,16 @@ async function checkPicture(page, name) {
   check(s.darkestStrip >= 25, `${name}: no black band across the picture`, detail);
 }
 
+// The session check: 64-bit FNV-1a over the compact JSON of the data, as hex.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text, 'utf8')) {
+    hash ^= BigInt(byte);
+    hash = (hash * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return hash.toString(16).padStart(16, '0');
+}
+
 // --- Server --------------------------------------------------------------------------------
 const collectorFile = path.join(out, 'collector.jsonl');
 fs.rmSync(collectorFile, { force: true });
@@ -138,8 +148,15 @@ try {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
-  await context.addInitScript((endpoint) => { window.pellowConfig = { analyticsEndpoint: endpoint }; },
-    origin + '/collect');
+  await context.addInitScript((endpoint) => {
+    window.pellowConfig = { analyticsEndpoint: endpoint };
+    // The page saves its session on the way out, so a damaged value is planted on the way in.
+    const planted = sessionStorage.getItem('pellow.test.planted');
+    if (planted !== null) {
+      sessionStorage.removeItem('pellow.test.planted');
+      sessionStorage.setItem('pellow.session', planted);
+    }
+  }, origin + '/collect');
   const page = await context.newPage();
   const consoleErrors = [], logLines = [];
   page.on('console', (m) => {
@@ -205,7 +222,7 @@ try {
   const deadline = Date.now() + 30000;
   let started = false;
   while (!started && Date.now() < deadline) {
-    started = collectedEvents().some((e) => e.name === 'Level_0' && e.status === 'Start');
+    started = collectedEvents().some((e) => e.name === 'Level_0' && e.status === 'start');
     if (!started) await sleep(500);
   }
   check(started, 'the analytics start event for Level_0 is recorded', `${collectedEvents().length} events collected`);
@@ -264,18 +281,25 @@ try {
   }
   check(same, 'the same field seed gives the same grid as on the desktop', `${desktop.length} seeds`);
 
-  // The session survives a reload of the tab; a damaged one is ignored with a log line.
+  // The session survives a reload of the tab (here one planted at level 2 with counts, as the
+  // game writes it); a damaged one is ignored with a log line.
+  const earned = { activeGun: 1, boosts: [0, 0, 0, 0], guns: [0, 1, 0], level: 2, resources: [120, 35, 7, 0] };
+  const plant = (value) => page.evaluate((v) => sessionStorage.setItem('pellow.test.planted', v), value);
+  await plant(JSON.stringify({ check: fnv1a(JSON.stringify(earned)), data: earned, game: 'pellow', version: 1 }));
   logLines.length = 0;
   await page.reload();
   await page.waitForFunction(() => window.pellowFirstFrameMs !== undefined, null, { timeout: 120000 });
-  await waitFor('the reloaded tab plays again', (st) => st.frames > 5, 60000);
-  check(logLines.some((l) => l.includes('session: back at level')), 'a reload of the tab restores the session');
-  await page.evaluate(() => sessionStorage.setItem('pellow.session', '{"game":"pellow","version":1,"data":{},"check":"0"}'));
+  const back = await waitFor('the reloaded tab plays again', (st) => st.frames > 5, 60000);
+  check(back.level === 2 && JSON.stringify(back.resources) === JSON.stringify(earned.resources) &&
+    logLines.some((l) => l.includes('session: back at level 2')),
+  'a reload of the tab starts the saved level with the saved counts', `level ${back.level}, counts ${back.resources}`);
+  await plant('{"game":"pellow","version":1,"data":{},"check":"0"}');
   logLines.length = 0;
   await page.reload();
   await page.waitForFunction(() => window.pellowFirstFrameMs !== undefined, null, { timeout: 120000 });
-  await waitFor('the tab with a damaged session plays', (st) => st.frames > 5 && st.level === 0, 60000);
-  check(logLines.some((l) => l.includes('ignoring the stored session')), 'a damaged session is ignored with a log line');
+  const damaged = await waitFor('the tab with a damaged session plays', (st) => st.frames > 5, 60000);
+  check(damaged.level === 0 && logLines.some((l) => l.includes('ignoring the stored session')),
+    'a damaged session is ignored with a log line', `level ${damaged.level}`);
   const fresh = await context.newPage();
   await fresh.goto(origin + '/');
   check(await fresh.evaluate(() => sessionStorage.getItem('pellow.session')) === null, 'a new tab starts without the session');
