@@ -166,8 +166,9 @@ int main() {
     host.SetContextHandlers([] { s_app->Renderer.Shutdown(); },
                             [] {
                                 if (!InitRenderer())
-                                    Engine::WebPage::ShowNotice("The game could not redraw after the browser "
-                                                                "reset its graphics. Reload the page.");
+                                    Engine::WebPage::ShowNotice(
+                                        "The game could not redraw after the browser "
+                                        "reset its graphics. Reload the page.");
                             });
     pellow_web_install_status_hook();
     std::printf("pellow: web host, %dx%d pixels\n", host.DrawableSize().x, host.DrawableSize().y);

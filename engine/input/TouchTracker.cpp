@@ -5,8 +5,8 @@
 namespace Engine {
 
 TouchTracker::Slot* TouchTracker::Find(int64_t touch) {
-    auto it = std::find_if(_slots.begin(), _slots.end(),
-                           [&](const Slot& s) { return s.Used && s.Touch == touch; });
+    auto it =
+        std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Used && s.Touch == touch; });
     return it == _slots.end() ? nullptr : &*it;
 }
 
@@ -41,7 +41,8 @@ void TouchTracker::ReleaseAll(const Emit& emit) {
 }
 
 int TouchTracker::ActiveCount() const {
-    return static_cast<int>(std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.Used; }));
+    return static_cast<int>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.Used; }));
 }
 
 }  // namespace Engine

@@ -3,8 +3,8 @@
 // the gesture of the first (the on-screen joystick stays with the finger that grabbed it).
 //
 // What it does: Down gives a new finger the lowest free id from FirstPointerId on and emits Down;
-// Move and Up of a known finger emit Drag and Up with its id; a repeated Down of a finger already
-// down, and Move or Up of a finger it does not know (pressed beyond the limit or before a
+// Move and Up of a known finger emit Drag (when it moved) and Up with its id; a repeated Down of a finger
+// already down, and Move or Up of a finger it does not know (pressed beyond the limit or before a
 // ReleaseAll), emit nothing. ReleaseAll ends every finger that is down (focus lost, page hidden).
 //
 // Usage: TouchTracker touches; touches.Down(touch.identifier, pixels, &PointerQueue::Push);

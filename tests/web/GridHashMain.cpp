@@ -40,10 +40,12 @@ int main(int argc, char** argv) {
                     code = 2;
                     break;
                 }
-                const auto seed = static_cast<uint32_t>(std::strtoul(arg.substr(0, colon).c_str(), nullptr, 10));
+                const auto seed =
+                    static_cast<uint32_t>(std::strtoul(arg.substr(0, colon).c_str(), nullptr, 10));
                 const int level = std::atoi(arg.substr(colon + 1).c_str());
-                std::printf("%u %d %s\n", seed, level,
-                            Tessel::Pellow::App::FieldGridHashText(*game.Configuration(), seed, level).c_str());
+                std::printf(
+                    "%u %d %s\n", seed, level,
+                    Tessel::Pellow::App::FieldGridHashText(*game.Configuration(), seed, level).c_str());
             }
         }
         scene.Clear();

@@ -146,7 +146,8 @@ glm::vec2 WebHost::CssToPixels(double x, double y) const {
     // Event positions come in CSS pixels from the canvas's top-left corner; the picture and the UI
     // work in drawing-buffer pixels from the bottom-left.
     const glm::vec2 scale = glm::vec2(_drawable) / _cssSize;
-    return {static_cast<float>(x) * scale.x, static_cast<float>(_drawable.y) - static_cast<float>(y) * scale.y};
+    return {static_cast<float>(x) * scale.x,
+            static_cast<float>(_drawable.y) - static_cast<float>(y) * scale.y};
 }
 
 EM_BOOL WebHost::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
@@ -155,8 +156,8 @@ EM_BOOL WebHost::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) continue;
-        const glm::vec2 position = host.CssToPixels(static_cast<double>(touch.targetX),
-                                                    static_cast<double>(touch.targetY));
+        const glm::vec2 position =
+            host.CssToPixels(static_cast<double>(touch.targetX), static_cast<double>(touch.targetY));
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
                 host._touches.Down(touch.identifier, position, &Push);

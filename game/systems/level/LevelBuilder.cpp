@@ -182,7 +182,8 @@ glm::vec3 LevelBuilder::BuildSnowField(GlobalState& state) {
     const UIDb& ui = state.DbManager().UIDb();
     const SnowMeltingSetup& setup = ui.SnowMeltingSetup();
 
-    const Utils::FieldGeneration::FieldGenerationConfig config = FieldConfig(ui.SnowFieldConfig(), battle.IslandId);
+    const Utils::FieldGeneration::FieldGenerationConfig config =
+        FieldConfig(ui.SnowFieldConfig(), battle.IslandId);
     const int width = config.FieldWidth;
     const glm::ivec2 field(width, width);
     const int cellCount = width * width;

@@ -93,7 +93,8 @@ SessionSnapshot SessionSnapshot::Capture(const GlobalState& state) {
 
 std::string SessionSnapshot::Serialize() const {
     const nlohmann::json payload = Payload(*this);
-    return nlohmann::json{{"game", GameName}, {"version", FormatVersion}, {"data", payload}, {"check", Check(payload)}}
+    return nlohmann::json{
+        {"game", GameName}, {"version", FormatVersion}, {"data", payload}, {"check", Check(payload)}}
         .dump();
 }
 
@@ -153,7 +154,8 @@ bool SessionSnapshot::Restore(GlobalState& state, const SessionSnapshot& s, std:
         why = "its tables do not match this game's configuration";
         return false;
     }
-    if (s.ActiveGun >= battle.PurchasedGuns.Length() || (s.ActiveGun != 0 && s.Guns[static_cast<size_t>(s.ActiveGun)] != 1)) {
+    if (s.ActiveGun >= battle.PurchasedGuns.Length() ||
+        (s.ActiveGun != 0 && s.Guns[static_cast<size_t>(s.ActiveGun)] != 1)) {
         why = "the equipped gun is not owned";
         return false;
     }
@@ -191,7 +193,8 @@ bool SessionSnapshot::Restore(GlobalState& state, const SessionSnapshot& s, std:
     }
     LifeCycleSystem::UpdateResources(state);
     Engine::JobArray<CurrencyType> updated(battle.Resources.Length(), Engine::Allocator::Temp,
-                                           Engine::ClearOption::UninitializedMemory, "SessionSnapshot.Updated");
+                                           Engine::ClearOption::UninitializedMemory,
+                                           "SessionSnapshot.Updated");
     for (int i = 0; i < battle.Resources.Length(); ++i) {
         battle.Resources[i] = s.Resources[static_cast<size_t>(i)];
         updated[i] = static_cast<CurrencyType>(i);

@@ -17,12 +17,12 @@ struct Recorder {
 TEST(TouchTracker, EachFingerKeepsItsOwnPointerUntilItLifts) {
     TouchTracker touches;
     Recorder r;
-    touches.Down(71, {10.f, 20.f}, r.Emit());   // the thumb on the joystick
-    touches.Down(5, {300.f, 40.f}, r.Emit());   // a second finger elsewhere
+    touches.Down(71, {10.f, 20.f}, r.Emit());  // the thumb on the joystick
+    touches.Down(5, {300.f, 40.f}, r.Emit());  // a second finger elsewhere
     touches.Move(5, {280.f, 40.f}, r.Emit());
     touches.Move(71, {10.f, 60.f}, r.Emit());
     touches.Up(71, {10.f, 60.f}, r.Emit());
-    touches.Down(9, {50.f, 50.f}, r.Emit());    // a new finger reuses the freed pointer
+    touches.Down(9, {50.f, 50.f}, r.Emit());  // a new finger reuses the freed pointer
     ASSERT_EQ(r.Events.size(), 6u);
     const struct {
         PointerEventType Type;

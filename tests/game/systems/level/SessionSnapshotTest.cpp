@@ -106,8 +106,9 @@ TEST(SessionSnapshot, RefusesTextThatIsNotAnIntactSnapshotOfThisFormat) {
 
 TEST(SessionSnapshot, RefusesCountsThatNoGameCouldHave) {
     // Well-formed and correctly checked, but negative or out of range.
-    for (auto tweak : {+[](SessionSnapshot& s) { s.Resources[0] = -5; }, +[](SessionSnapshot& s) { s.Level = -1; },
-                       +[](SessionSnapshot& s) { s.Level = 5000000; }, +[](SessionSnapshot& s) { s.ActiveGun = -2; }}) {
+    for (auto tweak :
+         {+[](SessionSnapshot& s) { s.Resources[0] = -5; }, +[](SessionSnapshot& s) { s.Level = -1; },
+          +[](SessionSnapshot& s) { s.Level = 5000000; }, +[](SessionSnapshot& s) { s.ActiveGun = -2; }}) {
         SessionSnapshot s = Earned();
         tweak(s);
         std::string why;
