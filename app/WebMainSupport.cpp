@@ -10,6 +10,8 @@
 #include "game/db/DbManager.h"
 #include "game/db/UIDb.h"
 #include "game/systems/level/LevelBuilder.h"
+#include "game/ui/PausePopup.h"
+#include "game/ui/StartPopup.h"
 #include "game/utils/FieldGeneration/SlowGenerator.h"
 
 namespace Tessel::Pellow::App {
@@ -23,6 +25,16 @@ std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int fr
                              {"drawable", {drawable.x, drawable.y}},
                              {"contextLost", contextLost},
                              {"contextRestores", contextRestores}};
+    // Which screen, if any, holds the game until the player taps.
+    bool startWaits = false, pauseWaits = false;
+    if (const Engine::GameObject* root = game.SceneRoot()) {
+        for (const auto* popup : root->GetComponentsInChildren<UI::StartPopup>())
+            startWaits = startWaits || (popup->Active() && popup->WaitsForInput());
+        for (const auto* popup : root->GetComponentsInChildren<UI::PausePopup>())
+            pauseWaits = pauseWaits || (popup->Active() && popup->WaitsForInput());
+    }
+    status["startWaits"] = startWaits;
+    status["pauseWaits"] = pauseWaits;
     if (const GlobalState* state = game.State()) {
         status["phase"] = ToString(state->Phase);
         status["level"] = state->BattleState.IslandId;

@@ -17,8 +17,9 @@ class GameBootstrap;
 
 namespace Tessel::Pellow::App {
 
-// level, phase, player position, currency counts, game and real time, time scale, frame count, drawing size
-// and the WebGL context's state. Read-only: nothing in it changes the game.
+// level, phase, player position, currency counts, game and real time, time scale, frame count, drawing size,
+// whether the start or the pause screen waits for a tap, and the WebGL context's state. Read-only: nothing in
+// it changes the game.
 std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int frames, bool contextLost,
                           int contextRestores);
 

@@ -20,5 +20,6 @@ mkdir -p "$out"
 JOBS=${JOBS:-3} bash "$root/scripts/web-build.sh" > "$out/build.log" 2>&1 || { tail -40 "$out/build.log"; exit 1; }
 pairs=(1:0 2:0 777:1 12345:3 40000:4 65534:6)
 "$grid_hash" "$root/assets" "${pairs[@]}" > "$out/desktop-grids.txt"
-exec node "$here/web_test.mjs" --root "$root/build-web" --serve "$root/scripts/serve.py" \
-  --desktop-grids "$out/desktop-grids.txt" --out "$out"
+node "$here/web_test.mjs" --root "$root/build-web" --serve "$root/scripts/serve.py" \
+  --desktop-grids "$out/desktop-grids.txt" --out "$out" 2>&1 | tee "$out/web-test.log"
+exit "${PIPESTATUS[0]}"

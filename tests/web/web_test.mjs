@@ -170,7 +170,10 @@ try {
     let last;
     while (Date.now() < end) {
       last = await status().catch(() => undefined);
-      if (last && predicate(last)) return last;
+      if (last && predicate(last)) {
+        check(true, what);
+        return last;
+      }
       await sleep(250);
     }
     check(false, what, 'last status ' + JSON.stringify(last));
@@ -186,17 +189,27 @@ try {
   await page.goto(origin + '/');
   await page.waitForFunction(() => window.pellowFirstFrameMs !== undefined, null, { timeout: 120000 });
   const firstFrameMs = await page.evaluate(() => window.pellowFirstFrameMs);
-  console.log(`measure: first frame ${firstFrameMs.toFixed(0)} ms after the page script started, ` +
-    `${Date.now() - navigationStart} ms after navigation (headless Chromium, SwiftShader)`);
+  console.log(`measure: first frame ${firstFrameMs.toFixed(0)} ms after the navigation started (page clock), ` +
+    `${Date.now() - navigationStart} ms from the test's goto call (headless Chromium, SwiftShader)`);
   check(await page.locator('#loading.done').count() === 1, 'the loading screen hands over to the canvas');
   let s = await status();
   check(s.drawable[0] === 780 && s.drawable[1] === 1688, 'the drawing buffer is CSS size x capped pixel ratio',
     JSON.stringify(s.drawable));
 
+  // Turning the phone resizes the drawing buffer; turning it back restores it.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await waitFor('the drawing buffer follows a turn to landscape', (st) => st.drawable[0] === 1688 && st.drawable[1] === 780, 30000);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await waitFor('the drawing buffer follows the turn back', (st) => st.drawable[0] === 780 && st.drawable[1] === 1688, 30000);
+
   // The fly-over ends in play; the start screen, if it shows, takes a tap.
+  let tappedStart = false;
   s = await waitFor('the game reaches play', (st) => {
-    if (st.phase !== 'BattleProgress') return false;
-    return true;
+    if (st.startWaits && !tappedStart) {
+      tappedStart = true;
+      touch('touchStart', [[195, 422, 9]]).then(() => touch('touchEnd', []));
+    }
+    return st.phase === 'BattleProgress' && !st.startWaits;
   }, 90000);
   await sleep(1500);
   await checkPicture(page, 'camp');
@@ -247,12 +260,13 @@ try {
   const paused = await status();
   await sleep(1500);
   const stillPaused = await status();
-  check(paused.timeScale === 0 && stillPaused.gameTime === paused.gameTime,
+  check(paused.timeScale === 0 && paused.pauseWaits && stillPaused.gameTime === paused.gameTime,
     'shown again, the pause screen holds the game until a tap', `scale ${paused.timeScale}`);
   await touch('touchStart', [[195, 420, 3]]);
   await sleep(100);
   await touch('touchEnd', []);
-  await waitFor('a tap resumes play after the pause', (st) => st.timeScale > 0 && st.gameTime > stillPaused.gameTime, 30000);
+  await waitFor('a tap resumes play after the pause',
+    (st) => st.timeScale > 0 && !st.pauseWaits && st.gameTime > stillPaused.gameTime, 30000);
 
   // A forced context loss and restore: the level and the player stay, and the picture comes back.
   await page.evaluate(() => {
