@@ -105,6 +105,7 @@ EMSCRIPTEN_KEEPALIVE const char* pellow_web_grid_hash(unsigned seed, int level) 
 }
 
 int main() {
+    const double mainStart = emscripten_get_now();
     // No worker threads without -pthread (and no cross-origin isolation needed for the page).
     Engine::JobScheduler::Init(0);
     Engine::EngineShaders::SetRoot("/shaders");
@@ -127,6 +128,7 @@ int main() {
         return 2;
     }
     s_app->Events.Install();
+    const double loaded = emscripten_get_now();
 
     std::string error;
     s_app->Host = Engine::WebHost::Create(s_app->Scene, {}, error);
@@ -171,7 +173,9 @@ int main() {
                                         "reset its graphics. Reload the page.");
                             });
     pellow_web_install_status_hook();
-    std::printf("pellow: web host, %dx%d pixels\n", host.DrawableSize().x, host.DrawableSize().y);
+    // Where the start-up time goes (page clock: milliseconds since the navigation started).
+    std::printf("pellow: web host, %dx%d pixels; main at %.0f ms, content loaded in %.0f ms, ready at %.0f ms\n",
+                host.DrawableSize().x, host.DrawableSize().y, mainStart, loaded - mainStart, emscripten_get_now());
     host.Start();
     return 0;
 }
