@@ -4,13 +4,13 @@
 
 namespace Engine {
 
-TouchTracker::Slot* TouchTracker::Find(int64_t touch) {
+TouchTracker::Slot* TouchTracker::Find(TouchId touch) {
     auto it =
         std::find_if(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.Used && s.Touch == touch; });
     return it == _slots.end() ? nullptr : &*it;
 }
 
-void TouchTracker::Down(int64_t touch, glm::vec2 position, const Emit& emit) {
+void TouchTracker::Down(TouchId touch, glm::vec2 position, const Emit& emit) {
     if (Find(touch)) return;
     auto it = std::find_if(_slots.begin(), _slots.end(), [](const Slot& s) { return !s.Used; });
     if (it == _slots.end()) return;
@@ -18,14 +18,14 @@ void TouchTracker::Down(int64_t touch, glm::vec2 position, const Emit& emit) {
     emit({PointerEventType::Down, FirstPointerId + static_cast<int>(it - _slots.begin()), position});
 }
 
-void TouchTracker::Move(int64_t touch, glm::vec2 position, const Emit& emit) {
+void TouchTracker::Move(TouchId touch, glm::vec2 position, const Emit& emit) {
     Slot* slot = Find(touch);
     if (!slot || slot->Position == position) return;
     slot->Position = position;
     emit({PointerEventType::Drag, FirstPointerId + static_cast<int>(slot - _slots.data()), position});
 }
 
-void TouchTracker::Up(int64_t touch, glm::vec2 position, const Emit& emit) {
+void TouchTracker::Up(TouchId touch, glm::vec2 position, const Emit& emit) {
     Slot* slot = Find(touch);
     if (!slot) return;
     slot->Used = false;

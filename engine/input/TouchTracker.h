@@ -7,7 +7,9 @@
 // already down, and Move or Up of a finger it does not know (pressed beyond the limit or before a
 // ReleaseAll), emit nothing. ReleaseAll ends every finger that is down (focus lost, page hidden).
 //
-// Usage: TouchTracker touches; touches.Down(touch.identifier, pixels, &PointerQueue::Push);
+// A finger is known by its device and its id on that device (a browser has one device, 0).
+//
+// Usage: TouchTracker touches; touches.Down({0, touch.identifier}, pixels, &PointerQueue::Push);
 #pragma once
 
 #include <array>
@@ -20,25 +22,31 @@
 
 namespace Engine {
 
+struct TouchId {
+    int64_t Device = 0;
+    int64_t Finger = 0;
+    friend bool operator==(const TouchId&, const TouchId&) = default;
+};
+
 class TouchTracker {
 public:
     static constexpr int MaxTouches = 10;
     static constexpr int FirstPointerId = 1;  // pointer 0 is the mouse
     using Emit = std::function<void(const PointerEvent&)>;
 
-    void Down(int64_t touch, glm::vec2 position, const Emit& emit);
-    void Move(int64_t touch, glm::vec2 position, const Emit& emit);
-    void Up(int64_t touch, glm::vec2 position, const Emit& emit);
+    void Down(TouchId touch, glm::vec2 position, const Emit& emit);
+    void Move(TouchId touch, glm::vec2 position, const Emit& emit);
+    void Up(TouchId touch, glm::vec2 position, const Emit& emit);
     void ReleaseAll(const Emit& emit);
     int ActiveCount() const;
 
 private:
     struct Slot {
         bool Used = false;
-        int64_t Touch = 0;
+        TouchId Touch;
         glm::vec2 Position{0.f, 0.f};
     };
-    Slot* Find(int64_t touch);
+    Slot* Find(TouchId touch);
 
     std::array<Slot, MaxTouches> _slots{};
 };

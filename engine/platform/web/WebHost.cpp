@@ -160,13 +160,13 @@ EM_BOOL WebHost::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
             host.CssToPixels(static_cast<double>(touch.targetX), static_cast<double>(touch.targetY));
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                host._touches.Down(touch.identifier, position, &Push);
+                host._touches.Down({0, touch.identifier}, position, &Push);
                 break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                host._touches.Move(touch.identifier, position, &Push);
+                host._touches.Move({0, touch.identifier}, position, &Push);
                 break;
             default:  // end and cancel
-                host._touches.Up(touch.identifier, position, &Push);
+                host._touches.Up({0, touch.identifier}, position, &Push);
                 break;
         }
     }
