@@ -214,6 +214,17 @@ try {
   await sleep(1500);
   await checkPicture(page, 'camp');
 
+  // The keyboard drives the same joystick.
+  const beforeKeys = (await status()).player;
+  await page.keyboard.down('ArrowUp');
+  await sleep(2000);
+  const withKeys = (await status()).player;
+  await page.keyboard.up('ArrowUp');
+  check(withKeys[2] - beforeKeys[2] > 0.5, 'holding the up arrow walks the player away from the camera',
+    `dz ${(withKeys[2] - beforeKeys[2]).toFixed(2)}`);
+  await sleep(1000);
+
+
   // A thumb drag on the lower half moves the player; a second finger meanwhile does not take over.
   s = await status();
   const before = s.player;
@@ -225,6 +236,11 @@ try {
   while (Date.now() < heldUntil) { await touch('touchMove', [[195, 540, 1], [230, 760, 2]]); await sleep(200); }
   s = await status();
   await touch('touchEnd', []);
+  await sleep(1000);
+  const lifted = (await status()).player;
+  await sleep(1500);
+  const resting = (await status()).player;
+  check(Math.hypot(resting[0] - lifted[0], resting[2] - lifted[2]) < 1e-3, 'lifting the fingers stops the player');
   const moved = [s.player[0] - before[0], s.player[2] - before[2]];
   const distance = Math.hypot(moved[0], moved[1]);
   check(distance > 0.5, 'a touch drag on the lower half moves the player', `moved ${distance.toFixed(2)}`);
@@ -252,6 +268,11 @@ try {
   const stillHidden = await status();
   check(stillHidden.gameTime === hiddenAt.gameTime && stillHidden.timeScale === 0,
     'hiding the page pauses game time', `${hiddenAt.gameTime} -> ${stillHidden.gameTime}`);
+  const audioStates = () => page.evaluate(() => Object.values(window.AL ? AL.contexts : {}).map((c) => c.audioCtx.state));
+  await sleep(300);
+  const hiddenAudio = await audioStates();
+  check(hiddenAudio.length > 0 && hiddenAudio.every((st) => st === 'suspended'), 'hiding the page stops music and effects',
+    hiddenAudio.join(','));
   const saved = await page.evaluate(() => sessionStorage.getItem('pellow.session'));
   check(!!saved && JSON.parse(saved).game === 'pellow', 'hiding the page keeps the session in the tab', saved || 'nothing');
   await setHidden(false);
@@ -267,6 +288,9 @@ try {
   await touch('touchEnd', []);
   await waitFor('a tap resumes play after the pause',
     (st) => st.timeScale > 0 && !st.pauseWaits && st.gameTime > stillPaused.gameTime, 30000);
+  const shownAudio = await audioStates();
+  check(shownAudio.length > 0 && shownAudio.every((st) => st === 'running'), 'the sound comes back once shown',
+    shownAudio.join(','));
 
   // A forced context loss and restore: the level and the player stay, and the picture comes back.
   await page.evaluate(() => {
