@@ -215,9 +215,11 @@ try {
   await checkPicture(page, 'camp');
 
   // The keyboard drives the same joystick.
-  const beforeKeys = (await status()).player;
+  const keysFrom = await status();
+  const beforeKeys = keysFrom.player;
   await page.keyboard.down('ArrowUp');
-  await sleep(2000);
+  // Held for a second of game time, however slowly the software renderer draws.
+  await waitFor('the game runs while the key is held', (st) => st.gameTime >= keysFrom.gameTime + 1, 60000);
   const withKeys = (await status()).player;
   await page.keyboard.up('ArrowUp');
   check(withKeys[2] - beforeKeys[2] > 0.5, 'holding the up arrow walks the player away from the camera',
