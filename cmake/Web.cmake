@@ -25,6 +25,3 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 set(PELLOW_DESKTOP OFF CACHE BOOL "" FORCE)
 set(PELLOW_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(PELLOW_BUILD_TESTS OFF CACHE BOOL "" FORCE)
-
-# The sources carry a few GCC-only warning pragmas; clang would turn them into errors under -Werror.
-add_compile_options(-Wno-unknown-warning-option)
