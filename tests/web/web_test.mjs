@@ -346,6 +346,17 @@ try {
   await fresh.close();
 
   check(consoleErrors.length === 0, 'the page runs without console errors', consoleErrors.slice(0, 5).join(' | '));
+  // A browser without WebGL2 gets a plain notice instead of a blank page.
+  const noGl = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--disable-3d-apis', '--no-first-run'] });
+  try {
+    const plain = await noGl.newPage();
+    await plain.goto(origin + '/');
+    const shown = await plain.waitForSelector('#notice.shown', { timeout: 30000 }).then(() => true, () => false);
+    const text = shown ? await plain.textContent('#notice') : '';
+    check(shown && text.includes('WebGL 2'), 'without WebGL2 the page says what is missing', text);
+  } finally {
+    await noGl.close();
+  }
 } finally {
   await browser.close();
   server.kill();
