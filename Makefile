@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test test-release test-asan bench format clean
+.PHONY: all deps configure build run test test-release test-asan bench format clean web serve
 
 all: build
 
@@ -38,6 +38,13 @@ test-asan:
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan
 
+# The browser version in build-web/ (Debian's Emscripten), and a local server for it.
+web: deps
+	@JOBS=$(JOBS) bash scripts/web-build.sh
+
+serve: web
+	@python3 scripts/serve.py --root build-web --port $(or $(PORT),8080)
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/*Bench; do echo "== $$b"; $$b; done
 
@@ -45,4 +52,4 @@ format:
 	@find app core engine game rendering tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf build out
+	rm -rf build out build-web

@@ -19,7 +19,13 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # audio fixture and music generators (oggenc)
   vorbis-tools python3
+  # the web build (Emscripten), its precompressed files and the browser test (headless Chromium)
+  emscripten brotli chromium nodejs
 )
+# Some nodejs builds bring npm along; Debian's own nodejs needs its npm package.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,7 +35,19 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# playwright-core for the browser test, pinned by tests/web/package-lock.json, kept in tests/web.
+install_web_test_modules() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  if [ -d "$dir/node_modules/playwright-core" ] || ! command -v npm >/dev/null 2>&1; then
+    return 0
+  fi
+  echo "install-deps: installing playwright-core into tests/web"
+  (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_web_test_modules
   exit 0
 fi
 
@@ -42,4 +60,5 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q >/dev/null
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+install_web_test_modules
 echo "install-deps: done"

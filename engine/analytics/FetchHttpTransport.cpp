@@ -2,39 +2,13 @@
 
 #if defined(__EMSCRIPTEN__)
 
-#include <emscripten/em_js.h>
-
 #include <nlohmann/json.hpp>
 
-// Results live in a JS table keyed by request id: -1 while running, the HTTP status when answered,
-// 0 when the network failed (fetch rejects without a status: offline, CORS, refused).
-EM_JS(int, pellow_fetch_begin, (const char* url, const char* headersJson, const char* body), {
-    var table = globalThis.__pellowFetch || (globalThis.__pellowFetch = {next : 1, results : {}});
-    var id = table.next++;
-    table.results[id] = -1;
-    try {
-        fetch(UTF8ToString(url), {
-            method : "POST",
-            headers : JSON.parse(UTF8ToString(headersJson)),
-            body : UTF8ToString(body),
-            redirect : "error",
-            keepalive : true
-        })
-            .then(
-                function(r) { table.results[id] = r.status; }, function() { table.results[id] = 0; });
-    } catch (e) {
-        table.results[id] = 0;
-    }
-    return id;
-});
-
-EM_JS(int, pellow_fetch_poll, (int id), {
-    var table = globalThis.__pellowFetch;
-    if (!table || !(id in table.results)) return 0;
-    var status = table.results[id];
-    if (status != = -1) delete table.results[id];
-    return status;
-});
+// The fetch calls themselves live in web/pellow_library.js (linked with --js-library).
+extern "C" {
+int pellow_fetch_begin(const char* url, const char* headersJson, const char* body);
+int pellow_fetch_poll(int id);
+}
 
 namespace Engine::Analytics {
 

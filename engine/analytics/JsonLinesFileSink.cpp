@@ -14,7 +14,7 @@
 #endif
 
 #if defined(__EMSCRIPTEN__)
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 // Appends a line to a local-storage entry and keeps the entry under maxChars by dropping whole
 // lines from its front. Storage can be full or disabled (private browsing): that reports 0.

@@ -102,7 +102,7 @@ bool Texture::SetPixels(std::span<const uint8_t> pixels, int face) {
 }
 
 void Texture::OnUploaded() {
-    if (!_dropAfterUpload) return;
+    if (!_dropAfterUpload || s_keepCpuCopies) return;
     for (auto& f : _faces)
         std::vector<uint8_t>().swap(f);
     _readable = false;

@@ -68,6 +68,9 @@ public:
     uint32_t Version() const { return _version; }
     // Called by a device after uploading.
     void OnUploaded();
+    // Where the GPU can lose its resources (a browser's WebGL context), every texture keeps its CPU
+    // copy so it can be uploaded again: Apply(true) then drops nothing.
+    static void SetKeepCpuCopies(bool keep) { s_keepCpuCopies = keep; }
 
 private:
     TextureDesc _desc;
@@ -75,6 +78,7 @@ private:
     uint32_t _version = 1;
     bool _readable = true;
     bool _dropAfterUpload = false;
+    static inline bool s_keepCpuCopies = false;
 };
 
 }  // namespace Engine::Gfx

@@ -19,8 +19,6 @@
 namespace Engine {
 namespace {
 
-// The nominal step stands in for the first frame, which has no previous frame to measure from.
-constexpr float FirstFrameSeconds = 1.f / 60.f;
 // While minimised nothing is drawn, so without this the loop would spin at full speed.
 constexpr int MinimisedWaitMs = 50;
 
@@ -269,28 +267,13 @@ void SdlHost::HandleFinger(const SDL_Event& event) {
     // SDL's finger copy of the mouse: the mouse already reports itself as pointer 0.
     if (touch.touchId == SDL_MOUSE_TOUCHID) return;
     const glm::vec2 position = TouchToPixels(touch.x, touch.y);
-    auto slot = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) {
-        return f.Used && f.Touch == touch.touchId && f.Id == touch.fingerId;
-    });
-    const bool known = slot != _fingers.end();
-    const int pointerId = FirstFingerPointerId + static_cast<int>(slot - _fingers.begin());
-
-    if (event.type == SDL_FINGERDOWN) {
-        if (known) return;  // a repeated press of a finger already down
-        slot = std::find_if(_fingers.begin(), _fingers.end(), [](const Finger& f) { return !f.Used; });
-        if (slot == _fingers.end()) return;
-        *slot = {true, touch.touchId, touch.fingerId, position};
-        const int id = FirstFingerPointerId + static_cast<int>(slot - _fingers.begin());
-        PointerQueue::Push({PointerEventType::Down, id, position});
-    } else if (!known) {
-        return;  // motion or release of a finger pressed before a focus loss or beyond the limit
-    } else if (event.type == SDL_FINGERMOTION) {
-        slot->Position = position;
-        PointerQueue::Push({PointerEventType::Drag, pointerId, position});
-    } else {
-        slot->Used = false;
-        PointerQueue::Push({PointerEventType::Up, pointerId, position});
-    }
+    const TouchId id{touch.touchId, touch.fingerId};
+    if (event.type == SDL_FINGERDOWN)
+        _fingers.Down(id, position, &PointerQueue::Push);
+    else if (event.type == SDL_FINGERMOTION)
+        _fingers.Move(id, position, &PointerQueue::Push);
+    else
+        _fingers.Up(id, position, &PointerQueue::Push);
 }
 
 void SdlHost::OpenController(int deviceIndex) {
@@ -323,12 +306,7 @@ void SdlHost::ReleasePointers() {
         _mouseDown = false;
         PointerQueue::Push({PointerEventType::Up, MousePointerId, _mousePosition});
     }
-    for (size_t i = 0; i < _fingers.size(); ++i) {
-        if (!_fingers[i].Used) continue;
-        _fingers[i].Used = false;
-        PointerQueue::Push(
-            {PointerEventType::Up, FirstFingerPointerId + static_cast<int>(i), _fingers[i].Position});
-    }
+    _fingers.ReleaseAll(&PointerQueue::Push);
     // Key and axis releases that happen while another window has focus never reach us.
     _directionKeys.fill(false);
     _stick = {0.f, 0.f};
@@ -359,13 +337,8 @@ void SdlHost::UpdatePause() {
 }
 
 float SdlHost::MeasureFrame() {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const float seconds = _lastCounter == 0
-                              ? FirstFrameSeconds
-                              : static_cast<float>(static_cast<double>(now - _lastCounter) /
-                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
-    _lastCounter = now;
-    return seconds;
+    return _clock.Tick(static_cast<double>(SDL_GetPerformanceCounter()) /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 bool SdlHost::WriteScreenshot(const std::string& path) {

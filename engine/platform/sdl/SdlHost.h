@@ -33,8 +33,10 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/host/FrameClock.h"
 #include "engine/host/FrameLoop.h"
-#include "engine/platform/sdl/VirtualJoystickPointer.h"
+#include "engine/input/TouchTracker.h"
+#include "engine/input/VirtualJoystickPointer.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -65,9 +67,9 @@ struct SdlHostDesc {
 class SdlHost {
 public:
     // Highest number of fingers tracked at once; more are ignored until one lifts.
-    static constexpr int MaxFingers = 10;
+    static constexpr int MaxFingers = TouchTracker::MaxTouches;
     static constexpr int MousePointerId = 0;
-    static constexpr int FirstFingerPointerId = 1;
+    static constexpr int FirstFingerPointerId = TouchTracker::FirstPointerId;
 
     // Nullptr on failure, with `error` naming the video driver and the SDL reason.
     static std::unique_ptr<SdlHost> Create(Scene& scene, const SdlHostDesc& desc, std::string& error);
@@ -109,13 +111,6 @@ public:
     VirtualJoystickPointer& Joystick() { return _joystick; }
 
 private:
-    struct Finger {
-        bool Used = false;
-        int64_t Touch = 0;
-        int64_t Id = 0;
-        glm::vec2 Position{0.f, 0.f};
-    };
-
     SdlHost(Scene& scene, const SdlHostDesc& desc, std::unique_ptr<GlContext> gl);
 
     void PollEvents();
@@ -161,11 +156,11 @@ private:
 
     bool _mouseDown = false;
     glm::vec2 _mousePosition{0.f, 0.f};
-    std::array<Finger, MaxFingers> _fingers{};
+    TouchTracker _fingers;
     std::array<bool, 8> _directionKeys{};  // W, Up, S, Down, A, Left, D, Right
     VirtualJoystickPointer _joystick;
 
-    uint64_t _lastCounter = 0;
+    FrameClock _clock;
     int _framesRun = 0;
     int _framesLeft = 0;  // frames Run still has to go; 0 without a limit
     std::string _screenshotRequest;

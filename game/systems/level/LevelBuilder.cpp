@@ -166,6 +166,15 @@ void LevelBuilder::SpawnField(GlobalState& state, int fieldId) {
     battle.LastProcessDataTime = Engine::Time::RealTimeSinceStartup();
 }
 
+Utils::FieldGeneration::FieldGenerationConfig LevelBuilder::FieldConfig(
+    const Utils::FieldGeneration::FieldGenerationConfig& authored, int level) {
+    Utils::FieldGeneration::FieldGenerationConfig config = authored;
+    const int width = std::min(level + 3, MaxFieldWidth);
+    config.FieldWidth = config.FieldHeight = width;
+    if (std::min(std::max(static_cast<float>(level) * 0.25f, 0.0f), 1.0f) <= 0.25f) config.FillAmount = 1.0f;
+    return config;
+}
+
 glm::vec3 LevelBuilder::BuildSnowField(GlobalState& state) {
     using Corvane::Core::Helpers::MemoryHelper;
     BattleState& battle = state.BattleState;
@@ -173,11 +182,9 @@ glm::vec3 LevelBuilder::BuildSnowField(GlobalState& state) {
     const UIDb& ui = state.DbManager().UIDb();
     const SnowMeltingSetup& setup = ui.SnowMeltingSetup();
 
-    Utils::FieldGeneration::FieldGenerationConfig config = ui.SnowFieldConfig();
-    const int width = std::min(battle.IslandId + 3, MaxFieldWidth);
-    config.FieldWidth = config.FieldHeight = width;
-    if (std::min(std::max(static_cast<float>(battle.IslandId) * 0.25f, 0.0f), 1.0f) <= 0.25f)
-        config.FillAmount = 1.0f;
+    const Utils::FieldGeneration::FieldGenerationConfig config =
+        FieldConfig(ui.SnowFieldConfig(), battle.IslandId);
+    const int width = config.FieldWidth;
     const glm::ivec2 field(width, width);
     const int cellCount = width * width;
 

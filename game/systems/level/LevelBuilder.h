@@ -23,6 +23,7 @@
 #include "game/db/GemsGenerationParams.h"
 #include "game/systems/snow/SnowGrid.h"
 #include "game/systems/snow/SnowMeltingSetup.h"
+#include "game/utils/FieldGeneration/FieldGenerationConfig.h"
 #include "game/utils/FieldGeneration/SnowCellType.h"
 #include "game/view/ExchangerUIInfo.h"
 
@@ -43,6 +44,10 @@ public:
 
     // The whole level, in order: analytics start, keys, snow field, timers, camp, teleport, arrow.
     static void SpawnField(GlobalState& state, int fieldId);
+    // The generator settings of a level: the authored ones with the level's field size (and, for the
+    // first levels, a full fill).
+    static Utils::FieldGeneration::FieldGenerationConfig FieldConfig(
+        const Utils::FieldGeneration::FieldGenerationConfig& authored, int level);
     // Field, patches, gems and walls; returns the centre of the level-end cell.
     static glm::vec3 BuildSnowField(GlobalState& state);
 

@@ -1,6 +1,7 @@
 #include "game/utils/FieldGeneration/SeededRandom.h"
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace Tessel::Pellow::Utils::FieldGeneration {
 
@@ -30,7 +31,11 @@ uint32_t SeededRandom::NextState() {
 float SeededRandom::NextFloat() {
     // Exponent of 1.0 with the state's top 23 bits as mantissa gives [1, 2); the subtraction is
     // exact, so the result does not depend on the platform's float arithmetic.
-    return std::bit_cast<float>(0x3F800000u | (NextState() >> 9)) - 1.0f;
+    // memcpy rather than std::bit_cast: not every standard library we build with has it yet.
+    const uint32_t bits = 0x3F800000u | (NextState() >> 9);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value - 1.0f;
 }
 
 }  // namespace Tessel::Pellow::Utils::FieldGeneration

@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/VirtualJoystickPointer.h"
+#include "engine/input/VirtualJoystickPointer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,16 @@
+# The browser build of pellow: pellow.js + pellow.wasm + pellow.data (the preloaded assets and
+# shaders) at the top of the build folder, beside the shell page that scripts/web-package.sh adds.
+add_executable(pellow ${CMAKE_CURRENT_SOURCE_DIR}/WebMain.cpp)
+target_link_libraries(pellow PRIVATE pellow_app pellow_platform_web)
+set_target_properties(pellow PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# Phone browsers refuse large memories: start small, grow on demand, never past 512 MB.
+target_link_options(pellow PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sMAXIMUM_MEMORY=512MB
+  -sEXIT_RUNTIME=0
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/shaders@/shaders"
+  "SHELL:--exclude-file *.md")
+set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pellow_library.js)
