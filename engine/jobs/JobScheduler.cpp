@@ -241,8 +241,11 @@ int ResolveWorkerCount(int requested) {
     return 0;
 #else
     if (requested >= 0) return requested;
+    // The frame's jobs are small: a few workers keep up with them, and more only add wake-ups and
+    // threads competing with the main thread (and, on a phone, the battery). Half the hardware
+    // threads less the main thread, at most DefaultMaxWorkers: 3 on an eight-core phone, 1 on four.
     const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(0, hardware - 1);
+    return std::clamp(hardware / 2 - 1, 0, JobScheduler::DefaultMaxWorkers);
 #endif
 }
 
