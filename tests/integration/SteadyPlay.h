@@ -86,20 +86,24 @@ public:
         _events->Install();
         _host = std::make_unique<Engine::HeadlessHost>(*_scene);
         _game->Start();
-        GlobalState& state = *_game->State();
         if (!RunUntilPlay(3000)) return Fail(error, "the first level never reached play");
-        if (_desc.Level > 0) {
-            // Straight to the chosen level, the way a finished teleport gets there.
-            state.BattleState.IslandId = _desc.Level - 1;
-            state.Phase = GamePhase::TeleportAwait;
-            Framework::ChannelBus<SpawnNextLevelEvent>::Channel += SpawnNextLevelEvent{};
-            if (!RunUntilPlay(30)) return Fail(error, "the chosen level never reached play");
-        }
+        if (_desc.Level > 0 && !ChangeLevel(_desc.Level)) return Fail(error, "the chosen level never reached play");
         if (!_desc.Walk) return true;
         PlanRoute();
         if (_route.empty()) return Fail(error, "the level has no snow patch to walk over");
         Engine::PointerQueue::Push({Engine::PointerEventType::Down, 0, StickCentre});
         return true;
+    }
+
+    // Straight to `level` (from 0), the way a finished teleport gets there: the current level is torn
+    // down and the new one spawned. False when play never came back.
+    bool ChangeLevel(int level) {
+        GlobalState& state = *_game->State();
+        state.BattleState.IslandId = level - 1;
+        state.Phase = GamePhase::TeleportAwait;
+        Framework::ChannelBus<SpawnNextLevelEvent>::Channel += SpawnNextLevelEvent{};
+        _host->RunFrame();
+        return RunUntilPlay(30);
     }
 
     // One host frame: steer towards the next patch, now and then a gain that flies to the HUD.
