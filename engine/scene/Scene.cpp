@@ -219,7 +219,9 @@ void Scene::Update() {
     _updating = true;
     // Components added during the pass are appended and wait for the next frame.
     const size_t count = _updateList.size();
+    // Read once: a component may set or clear the hook during the pass (the overlay's toggle).
     const UpdateTimingHook hook = g_updateTimingHook;
+    void* const context = g_updateTimingContext;
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
         if (!c || !c->_enabledDelivered || c->_destroyed) continue;
@@ -230,7 +232,7 @@ void Scene::Update() {
         const auto start = std::chrono::steady_clock::now();
         const ComponentType& type = c->Type();  // read first: Update may destroy the component
         c->Update();
-        hook(g_updateTimingContext, type,
+        hook(context, type,
              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     _updating = false;
