@@ -30,9 +30,10 @@ public:
     // The two side lines run this far either side of the centre line.
     static constexpr float FireLineSideOffset = 0.15f;
     static constexpr int VertexBatchSize = 320;
-    // Refreshes of at most this many vertices run on the calling thread (about sixteen patches, some
-    // 20 us: what the flame touches in a frame). Waking workers for less costs more than it saves.
-    static constexpr int InlineVertexLimit = 4800;
+    // Refreshes of at most this many vertices run on the calling thread: a whole 7 x 7 field (some
+    // 50 us, a level's first refresh) and anything the flame touches in a frame. Waking workers for
+    // less costs more than it saves; only larger fields go to them.
+    static constexpr int InlineVertexLimit = 16384;
     // Patches per piece of the parallel vertex loop, at least.
     static constexpr int MinPatchesPerPiece = 2;
 
