@@ -45,8 +45,9 @@ web: deps
 serve: web
 	@python3 scripts/serve.py --root build-web --port $(or $(PORT),8080)
 
-bench: build
-	@for b in $(BUILD_DIR)/bench/*Bench; do echo "== $$b"; $$b; done
+# Every benchmark program, the bot's peak memory and the web size: one table in out/bench.md.
+bench:
+	@JOBS=$(JOBS) bash scripts/bench.sh
 
 format:
 	@find app core engine game rendering tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DebugOverlay.h"
 #include "app/DesktopMain.h"
 #include "app/GameRenderer.h"
 #include "app/HostSelection.h"
@@ -21,6 +22,7 @@
 #include "engine/base/Random.h"
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/GlDevice.h"
 #include "engine/host/HostOptions.h"
 #include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
                              return 2;
                          }
                          host.SetRender([&] { renderer.Render(host.DrawableSize()); });
+                         // F3 or a three-finger tap: frame time, slowest systems, draws, allocations.
+                         auto* device = static_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+                         scene.CreateGameObject("DebugOverlay")
+                             .AddComponent<Tessel::Pellow::App::DebugOverlay>()
+                             .Attach(game, [device] { return device ? device->DrawsMade() : 0; });
                          // Losing the focus (or the window) shows the pause screen, as players expect.
                          host.SetPauseHandler([](bool paused) {
                              if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();

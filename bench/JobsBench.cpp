@@ -74,6 +74,7 @@ void ParallelVertices(benchmark::State& state) {
 BENCHMARK(ParallelVertices)
     ->ArgName("workers")
     ->Arg(0)
+    ->Arg(3)
     ->Arg(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1))
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

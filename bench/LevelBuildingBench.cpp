@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchSupport.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/Problems.h"
 #include "engine/base/Random.h"
@@ -43,8 +44,11 @@ void SpawnLargestField(benchmark::State& bench, int workers) {
     RegisterGameComponents();
     View::RegisterViewComponents();
     UI::RegisterUIComponents();
-    // The shipped assets next to this source file (the build passes absolute source paths).
-    Engine::AssetRoot::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
+    if (!Engine::AssetRoot::SetRoot(Bench::AssetsDir())) {
+        bench.SkipWithError("no asset folder");
+        Engine::JobScheduler::Shutdown();
+        return;
+    }
     {
         Engine::Scene scene;
         Engine::PrefabLoader prefabs(scene);

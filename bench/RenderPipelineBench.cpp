@@ -39,7 +39,7 @@ constexpr int Width = 540, Height = 960;
 
 // The source tree holds the assets and shaders; this file sits in its bench/ folder.
 std::filesystem::path SourceDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path();
+    return PELLOW_SOURCE_DIR;
 }
 
 bool MakeContext() {

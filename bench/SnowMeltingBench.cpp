@@ -1,11 +1,19 @@
 // One frame of snow melting on the largest field (7 x 7 patches) with the flame inside it: the
 // upload of last frame's heights, the melting under the three flame lines and the vertex jobs,
 // waited for inside the frame. Full refresh (every patch) against incremental (only the patches the
-// flame changed and their neighbours), on the main thread alone and on every hardware thread.
+// flame changed and their neighbours), on the main thread alone and with the default workers.
+// Against this machine's memory bandwidth, measured here by streaming a buffer far larger than the
+// caches: bytes_touched is what the frame's vertex refresh reads and writes, bandwidth_us the time
+// the memory needs to move that much, x_bandwidth the frame's time over it.
 //
 //   build/<dir>/bench/SnowMeltingBench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bench/BenchSupport.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
@@ -27,6 +35,42 @@ SnowMeltingSetup ShippedSetup() {
     return setup;
 }
 
+// Bytes per second the memory moves (reads plus writes) when copying a 128 MB buffer; the best of
+// a few rounds, measured once per run.
+double MemoryBandwidth() {
+    static const double bandwidth = [] {
+        constexpr size_t Bytes = size_t{128} << 20;
+        std::vector<unsigned char> from(Bytes, 1), to(Bytes, 0);
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const double t0 = Bench::WallSeconds();
+            std::memcpy(to.data(), from.data(), Bytes);
+            benchmark::DoNotOptimize(to.data());
+            best = std::min(best, Bench::WallSeconds() - t0);
+        }
+        return 2.0 * static_cast<double>(Bytes) / best;
+    }();
+    return bandwidth;
+}
+
+void MemoryBandwidthBench(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MemoryBandwidth());
+    state.counters["GB_per_s"] = MemoryBandwidth() * 1e-9;
+}
+BENCHMARK(MemoryBandwidthBench)->Iterations(1);
+
+// What one patch's vertex refresh reads and writes: its vertices (read and written), weights,
+// noise, levels and ring links.
+double PatchBytes(const SnowMeltingSetup& setup) {
+    const double vertices = static_cast<double>(setup.GridResolution) * setup.GridResolution;
+    const double cells = static_cast<double>(setup.Grid.x) * setup.Grid.y;
+    const double links = 2.0 * (setup.Grid.x + setup.Grid.y) + 4.0;
+    return vertices * (2.0 * sizeof(Tessel::Pellow::Systems::SnowVertex) +
+                       sizeof(Tessel::Pellow::Systems::SnowVertexWeights) + 1.0) +
+           cells * 2.0 + links * sizeof(void*);
+}
+
 void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
     Engine::JobScheduler::Init(workers);
     {
@@ -42,19 +86,30 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
             Engine::Memory::EndFrame();
         };
         frame();  // the level's first, full refresh
+        const double t0 = Bench::WallSeconds();
         for (auto _ : state)
             frame();
-        state.counters["patches"] = field.Battle.UpdatedSnowGrids.Length();
+        const double perFrame = (Bench::WallSeconds() - t0) / static_cast<double>(state.iterations());
+        const int patches = field.Battle.UpdatedSnowGrids.Length();
+        const double bytes = patches * PatchBytes(field.Setup);
+        const double bandwidthSeconds = bytes / MemoryBandwidth();
+        state.counters["patches"] = patches;
+        state.counters["workers"] = Engine::JobScheduler::WorkerCount();
+        state.counters["bytes_touched"] = bytes;
+        state.counters["bandwidth_us"] = bandwidthSeconds * 1e6;
+        state.counters["x_bandwidth"] = perFrame / bandwidthSeconds;
     }
     Engine::JobScheduler::Shutdown();
 }
 
-BENCHMARK_CAPTURE(SnowMeltingFrame, Full / MainThread, Mode::Full, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full / MainThread, Mode::Full, 0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / MainThread, Mode::Incremental, 0)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SnowMeltingFrame, Full / AllWorkers, Mode::Full, -1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / AllWorkers, Mode::Incremental, -1)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full / Workers, Mode::Full, -1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / Workers, Mode::Incremental, -1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -101,9 +101,24 @@ void FluidFlame::OnDestroy() {
 
 void FluidFlame::Update() {
     _grid.Complete();
-    RefreshTexture();
+    if (!_asleep) RefreshTexture();
     CopyOrientation();
-    ScheduleStep(Time::DeltaTime());
+    const float dt = Time::DeltaTime();
+    if (_grid.Width() == 0) Allocate();
+    GatherSources(dt);
+    // Nothing feeds the flame and no pixel of it shows any more: the grid rests (cleared, so it
+    // wakes from still air) until an emitter comes back.
+    if (_sourceCount == 0 && (_asleep || _peakDensity * _opacity < FadedAlpha)) {
+        if (!_asleep) {
+            _grid.Clear();
+            _asleep = true;
+            _peakDensity = 0.f;
+            _shownDensity = 0.f;
+        }
+        return;
+    }
+    _asleep = false;
+    _grid.ScheduleStep(dt, {_sources.data(), static_cast<size_t>(_sourceCount)}, _settings);
 }
 
 void FluidFlame::CopyOrientation() {
@@ -220,6 +235,7 @@ void FluidFlame::RefreshTexture() {
     const auto& temperature = _grid.TemperatureField();
     const float heatScale = _heatScale > 0.f ? 1.f / _heatScale : 1.f;
     const auto toByte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    float peak = 0.f;
     for (int j = 0; j < h; ++j) {
         // Image rows run top down; grid rows bottom up.
         uint8_t* row = &_pixels[static_cast<size_t>(h - 1 - j) * w * 4];
@@ -230,8 +246,10 @@ void FluidFlame::RefreshTexture() {
             row[i * 4 + 1] = toByte(color.g);
             row[i * 4 + 2] = toByte(color.b);
             row[i * 4 + 3] = toByte(density[c] * _opacity);
+            peak = std::max(peak, density[c]);
         }
     }
+    _peakDensity = peak;
     _shownDensity = _grid.TotalDensity();
     texture->SetPixels(_pixels);
     texture->Apply();

@@ -5,7 +5,9 @@
 // What it does, every frame (Update): waits for the step scheduled last frame and shows it (the
 // texture trails the simulation by one frame, which no one can see); turns to copy the orientation of
 // its projection source (the camera) when that mode is on, so the flat flame always faces the viewer;
-// collects the emitters inside its volume; schedules the next step with the frame time.
+// collects the emitters inside its volume; schedules the next step with the frame time. With no
+// emitter inside and no visible smoke left it sleeps: the grid is cleared and no step runs until an
+// emitter comes back.
 // Volume: centred on the object, `_size` wide and high in its local XY plane and `_depth` deep along z.
 // Emitters outside it add nothing, so the flame fades away (dissipation) and rises out of the top.
 // While it faces a projection source, an emitter is placed where it appears from the source (along
@@ -94,6 +96,8 @@ public:
     const FluidGrid& Grid();
     // The emitter sources the last step was given.
     int SourceCount() const { return _sourceCount; }
+    // Resting: no emitter feeds it and its smoke has faded, so Update runs no step.
+    bool Asleep() const { return _asleep; }
 
     // The fire ramp: heat 0 is dark red, then orange, yellow and white at 1. Alpha is 1.
     static glm::vec4 FireColor(float heat);
@@ -142,6 +146,10 @@ private:
     int _sourceCount = 0;
     std::vector<uint8_t> _pixels;
     float _shownDensity = 0.f;
+    float _peakDensity = 0.f;  // densest cell of the picture last shown
+    bool _asleep = false;      // no emitter and nothing left to see: no steps until one comes back
+    // Below this alpha every pixel of the picture rounds to fully transparent.
+    static constexpr float FadedAlpha = 0.5f / 255.f;
     Gfx::TextureHandle _texture;
     Gfx::MeshHandle _quad;
 };

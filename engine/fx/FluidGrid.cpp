@@ -40,9 +40,19 @@ struct Field {
         return 0.f;
     }
     float Sample(Edge e, float x, float y) const {
-        const float fx = std::floor(x), fy = std::floor(y);
-        const int i = static_cast<int>(fx), j = static_cast<int>(fy);
-        const float sx = x - fx, sy = y - fy;
+        // Floor by truncation (std::floor is a library call on baseline x86-64); exact for the
+        // clamped coordinates the advection passes.
+        int i = static_cast<int>(x), j = static_cast<int>(y);
+        i -= x < static_cast<float>(i) ? 1 : 0;
+        j -= y < static_cast<float>(j) ? 1 : 0;
+        const float sx = x - static_cast<float>(i), sy = y - static_cast<float>(j);
+        if (i >= 0 && j >= 0 && i + 1 < W && j + 1 < H) {
+            // All four taps inside: the same arithmetic without the edge rules.
+            const float* row = Data + j * W + i;
+            const float a = row[0] + (row[1] - row[0]) * sx;
+            const float b = row[W] + (row[W + 1] - row[W]) * sx;
+            return a + (b - a) * sy;
+        }
         const float a = Fetch(e, i, j) + (Fetch(e, i + 1, j) - Fetch(e, i, j)) * sx;
         const float b = Fetch(e, i, j + 1) + (Fetch(e, i + 1, j + 1) - Fetch(e, i, j + 1)) * sx;
         return a + (b - a) * sy;
@@ -167,36 +177,79 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
         }
         case Stage::Divergence: {
             const Field u{_u1.data(), w, h}, v{_v1.data(), w, h};
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i)
-                    _div[Index(i, j)] =
-                        0.5f * (u.Fetch(Edge::VelocityX, i + 1, j) - u.Fetch(Edge::VelocityX, i - 1, j) +
-                                v.Fetch(Edge::VelocityY, i, j + 1) - v.Fetch(Edge::VelocityY, i, j - 1));
+            const auto edge = [&](int i, int j) {
+                _div[Index(i, j)] =
+                    0.5f * (u.Fetch(Edge::VelocityX, i + 1, j) - u.Fetch(Edge::VelocityX, i - 1, j) +
+                            v.Fetch(Edge::VelocityY, i, j + 1) - v.Fetch(Edge::VelocityY, i, j - 1));
+            };
+            for (int j = rowStart; j < rowEnd; ++j) {
+                if (j == 0 || j == h - 1) {
+                    for (int i = 0; i < w; ++i)
+                        edge(i, j);
+                    continue;
+                }
+                edge(0, j);
+                // Inside the walls: plain neighbours, the same sums in the same order.
+                const float* uc = _u1.data() + j * w;
+                const float* vc = _v1.data() + j * w;
+                float* out = _div.data() + j * w;
+                for (int i = 1; i < w - 1; ++i)
+                    out[i] = 0.5f * (uc[i + 1] - uc[i - 1] + vc[i + w] - vc[i - w]);
+                edge(w - 1, j);
+            }
             break;
         }
         case Stage::Jacobi: {
             const Field p{(iteration % 2 == 0 ? _p0 : _p1).data(), w, h};
             std::vector<float>& out = iteration % 2 == 0 ? _p1 : _p0;
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i)
-                    out[Index(i, j)] =
-                        (p.Fetch(Edge::Pressure, i - 1, j) + p.Fetch(Edge::Pressure, i + 1, j) +
-                         p.Fetch(Edge::Pressure, i, j - 1) + p.Fetch(Edge::Pressure, i, j + 1) -
-                         _div[Index(i, j)]) *
-                        0.25f;
+            const auto edge = [&](int i, int j) {
+                out[Index(i, j)] = (p.Fetch(Edge::Pressure, i - 1, j) + p.Fetch(Edge::Pressure, i + 1, j) +
+                                    p.Fetch(Edge::Pressure, i, j - 1) + p.Fetch(Edge::Pressure, i, j + 1) -
+                                    _div[Index(i, j)]) *
+                                   0.25f;
+            };
+            for (int j = rowStart; j < rowEnd; ++j) {
+                if (j == 0 || j == h - 1) {
+                    for (int i = 0; i < w; ++i)
+                        edge(i, j);
+                    continue;
+                }
+                edge(0, j);
+                const float* pc = p.Data + j * w;
+                const float* dc = _div.data() + j * w;
+                float* oc = out.data() + j * w;
+                for (int i = 1; i < w - 1; ++i)
+                    oc[i] = (pc[i - 1] + pc[i + 1] + pc[i - w] + pc[i + w] - dc[i]) * 0.25f;
+                edge(w - 1, j);
+            }
             break;
         }
         case Stage::Project: {
             // An even number of iterations leaves the pressure in _p0.
             const Field p{_p0.data(), w, h};
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i) {
-                    const int c = Index(i, j);
-                    _u[c] = _u1[c] -
-                            0.5f * (p.Fetch(Edge::Pressure, i + 1, j) - p.Fetch(Edge::Pressure, i - 1, j));
-                    _v[c] = _v1[c] -
-                            0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
+            const auto edge = [&](int i, int j) {
+                const int c = Index(i, j);
+                _u[c] = _u1[c] - 0.5f * (p.Fetch(Edge::Pressure, i + 1, j) - p.Fetch(Edge::Pressure, i - 1, j));
+                _v[c] = _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
+            };
+            for (int j = rowStart; j < rowEnd; ++j) {
+                if (j == 0 || j == h - 1) {
+                    for (int i = 0; i < w; ++i)
+                        edge(i, j);
+                    continue;
                 }
+                edge(0, j);
+                const float* pc = p.Data + j * w;
+                const float* u1 = _u1.data() + j * w;
+                const float* v1 = _v1.data() + j * w;
+                float* uc = _u.data() + j * w;
+                float* vc = _v.data() + j * w;
+                for (int i = 1; i < w - 1; ++i) {
+                    uc[i] = u1[i] - 0.5f * (pc[i + 1] - pc[i - 1]);
+                    vc[i] = v1[i] - 0.5f * (pc[i + w] - pc[i - w]);
+                }
+                edge(w - 1, j);
+            }
             break;
         }
         case Stage::AdvectScalars: {

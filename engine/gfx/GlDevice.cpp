@@ -862,6 +862,7 @@ void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
 void GlDevice::Draw(const DrawCall& call) {
     GlProgram* p = Program(call);
     if (!p) return;
+    ++_drawsMade;
     GlMesh* mesh = nullptr;
     const Mesh* m = nullptr;
     if (call.Mesh) {

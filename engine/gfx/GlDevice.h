@@ -53,7 +53,8 @@ public:
     void OnDestroyed(ShaderHandle h) override;
     void OnDestroyed(RenderTargetHandle h) override;
 
-    // Inspection for tests.
+    // Inspection for tests and the debug overlay.
+    uint64_t DrawsMade() const { return _drawsMade; }
     int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
     // Bytes sent to vertex buffers by the last Draw of a mesh (after its first full upload).
     size_t LastVertexUploadBytes() const { return _lastVertexUpload; }
@@ -105,6 +106,7 @@ private:
     unsigned _boundColorTex = 0;
     unsigned _boundDepthTex = 0;
     size_t _lastVertexUpload = 0;
+    uint64_t _drawsMade = 0;
     bool _warnedHalfFloat = false;
     bool _warnedBaseVertex = false;
 };

@@ -30,7 +30,7 @@ const char* HostOptionsUsage() {
            "  --assets DIR          load the game's assets from DIR\n"
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --fullscreen          start in fullscreen\n"
-           "  --workers N           job worker threads (default: hardware threads - 1)\n"
+           "  --workers N           job worker threads (default: a few, sized to the machine)\n"
            "  --help                this text\n";
 }
 

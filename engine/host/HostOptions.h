@@ -24,7 +24,7 @@ struct HostOptions {
     int ShotEvery = 0;             // frames between two pictures of the sequence
     std::optional<uint32_t> Seed;  // fixed seed for a reproducible run
     std::string AssetsDir;         // empty = the shipped assets
-    int Workers = -1;              // job worker threads; -1 = hardware threads - 1
+    int Workers = -1;              // job worker threads; -1 = the scheduler's default for the machine
     bool ReportMemory = false;     // autoplay: print the resident memory after every level
     bool Help = false;
 };

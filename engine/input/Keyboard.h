@@ -16,7 +16,7 @@
 
 namespace Engine {
 
-enum class Key : uint8_t { Space, Escape, Return, Count };
+enum class Key : uint8_t { Space, Escape, Return, F3, Count };
 
 class Keyboard {
 public:

@@ -6,6 +6,7 @@ struct QueueState {
     std::vector<PointerEvent> Events;
     std::vector<PointerEvent> Dispatching;
     PointerQueue::Handler Handler;
+    PointerQueue::Handler Observer;
     QueueState() {
         Events.reserve(64);
         Dispatching.reserve(64);
@@ -21,11 +22,15 @@ void PointerQueue::Push(const PointerEvent& event) { State().Events.push_back(ev
 
 void PointerQueue::SetHandler(Handler handler) { State().Handler = std::move(handler); }
 
+void PointerQueue::SetObserver(Handler observer) { State().Observer = std::move(observer); }
+
 void PointerQueue::Dispatch() {
     auto& state = State();
     // Handlers may push follow-up events; those wait for the next dispatch.
     state.Dispatching.swap(state.Events);
     state.Events.clear();
+    if (state.Observer)
+        for (const auto& event : state.Dispatching) state.Observer(event);
     if (state.Handler)
         for (const auto& event : state.Dispatching) state.Handler(event);
     state.Dispatching.clear();

@@ -18,6 +18,8 @@ public:
 
     static void Push(const PointerEvent& event);
     static void SetHandler(Handler handler);
+    // Sees every dispatched event before the handler (the debug overlay's three-finger tap).
+    static void SetObserver(Handler observer);
     static void Dispatch();
     static void Clear();
     static int Pending();

@@ -23,6 +23,7 @@ FrameArena::~FrameArena() {
 FrameArena::Block* FrameArena::NewBlock(size_t size) {
     void* raw = std::malloc(HeaderSpace + size);
     if (raw == nullptr) throw std::bad_alloc();
+    CountHeapAllocation();
     auto* block = static_cast<Block*>(raw);
     block->Next = nullptr;
     block->Size = size;

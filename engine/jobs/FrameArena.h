@@ -10,6 +10,9 @@
 
 namespace Engine {
 
+// Counts one heap block for Memory::HeapAllocationsMade.
+void CountHeapAllocation();
+
 class FrameArena {
 public:
     static constexpr size_t DefaultBlockSize = 64 * 1024;

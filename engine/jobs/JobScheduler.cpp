@@ -52,6 +52,9 @@ struct Scheduler {
     int ReadyHead = None;
     int ReadyTail = None;
     int InFlight = 0;
+    // Threads asleep on each condition: a wake-up is a system call, so none is made for nobody.
+    int IdleWorkers = 0;
+    int ProgressWaiters = 0;
     bool Stopping = false;
     std::vector<std::thread> Workers;
 
@@ -83,6 +86,22 @@ void PushReady(Scheduler& s, int index) {
     s.ReadyTail = index;
 }
 
+// Wakes as many sleeping workers as there are batches for them (at most the idle ones). Lock held.
+void WakeWorkers(Scheduler& s, int batches) {
+    const int wake = std::min(batches, s.IdleWorkers);
+    if (wake <= 0) return;
+    if (wake >= s.IdleWorkers)
+        s.WorkAvailable.notify_all();
+    else
+        for (int i = 0; i < wake; ++i)
+            s.WorkAvailable.notify_one();
+}
+
+// Wakes the threads waiting in Complete, if any. Lock held.
+void SignalProgress(Scheduler& s) {
+    if (s.ProgressWaiters > 0) s.Progress.notify_all();
+}
+
 struct Claim {
     int Record = None;
     int Batch = 0;
@@ -106,7 +125,7 @@ Claim ClaimBatch(Scheduler& s) {
 void Retire(Scheduler& s, int index) {
     int worklist = index;
     s.Records[index].NextReady = None;
-    bool readied = false;
+    int readied = 0;
     while (worklist != None) {
         Record& r = s.Records[worklist];
         const int current = worklist;
@@ -121,7 +140,7 @@ void Retire(Scheduler& s, int index) {
                     worklist = wait.Waiter;
                 } else {
                     PushReady(s, wait.Waiter);
-                    readied = true;
+                    readied += waiter.BatchCount;
                 }
             }
             node = next;
@@ -132,8 +151,8 @@ void Retire(Scheduler& s, int index) {
         s.FreeHead = current;
         --s.InFlight;
     }
-    if (readied) s.WorkAvailable.notify_all();
-    s.Progress.notify_all();
+    if (readied > 0) WakeWorkers(s, readied);
+    SignalProgress(s);
 }
 
 // Runs one claimed batch with the lock released; the thread that finishes the last batch retires
@@ -154,7 +173,11 @@ void WorkerLoop() {
     Scheduler& s = Get();
     std::unique_lock lock(s.Mutex);
     for (;;) {
-        s.WorkAvailable.wait(lock, [&] { return s.Stopping || s.ReadyHead != None; });
+        while (!s.Stopping && s.ReadyHead == None) {
+            ++s.IdleWorkers;
+            s.WorkAvailable.wait(lock);
+            --s.IdleWorkers;
+        }
         if (s.ReadyHead == None) return;  // stopping with nothing left
         RunBatch(s, lock, ClaimBatch(s));
     }
@@ -163,10 +186,13 @@ void WorkerLoop() {
 // Runs one batch if any is ready, otherwise sleeps until something completes or becomes ready.
 void HelpOrWait(Scheduler& s, std::unique_lock<std::mutex>& lock) {
     const Claim claim = ClaimBatch(s);
-    if (claim.Record != None)
+    if (claim.Record != None) {
         RunBatch(s, lock, claim);
-    else
+    } else {
+        ++s.ProgressWaiters;
         s.Progress.wait(lock);
+        --s.ProgressWaiters;
+    }
 }
 
 int AcquireRecord(Scheduler& s, std::unique_lock<std::mutex>& lock) {
@@ -208,11 +234,8 @@ JobHandle Submit(Scheduler& s, int index, std::span<const JobHandle> dependencie
         return {};
     }
     PushReady(s, index);
-    if (r.BatchCount == 1)
-        s.WorkAvailable.notify_one();
-    else
-        s.WorkAvailable.notify_all();
-    s.Progress.notify_all();  // a thread waiting in Complete may help
+    WakeWorkers(s, r.BatchCount);
+    SignalProgress(s);  // a thread waiting in Complete may help
     return handle;
 }
 
@@ -241,8 +264,11 @@ int ResolveWorkerCount(int requested) {
     return 0;
 #else
     if (requested >= 0) return requested;
+    // The frame's jobs are small: a few workers keep up with them, and more only add wake-ups and
+    // threads competing with the main thread (and, on a phone, the battery). Half the hardware
+    // threads less the main thread, at most DefaultMaxWorkers: 3 on an eight-core phone, 1 on four.
     const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(0, hardware - 1);
+    return std::clamp(hardware / 2 - 1, 0, JobScheduler::DefaultMaxWorkers);
 #endif
 }
 

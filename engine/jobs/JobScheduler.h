@@ -12,7 +12,7 @@
 // job writes each index from one batch only, and no two unordered jobs write the same buffer.
 //
 // Usage:
-//   Engine::JobScheduler::Init(-1);     // at start-up: hardware threads - 1 workers (0 on the web)
+//   Engine::JobScheduler::Init(-1);     // at start-up: a few workers sized to the machine (0 on the web)
 //   struct Scale { Engine::JobArray<float> Values; float Factor;
 //                  void Execute(int i) const { Values[i] *= Factor; } };
 //   Engine::JobHandle h = Engine::Jobs::ScheduleParallelFor(Scale{values, 2.f}, values.Length(), 64);
@@ -40,7 +40,9 @@ public:
     // Slots in flight at once; scheduling more waits (running queued work meanwhile) for one to free.
     static constexpr int MaxJobs = 1024;
 
-    // -1: one worker per hardware thread but one (the main thread is the last). 0: no workers.
+    // Workers a default start-up (-1) runs with, at most.
+    static constexpr int DefaultMaxWorkers = 3;
+    // -1: half the hardware threads less one, at most DefaultMaxWorkers. 0: no workers.
     // Calling it again restarts the scheduler with the new count.
     static void Init(int workerCount);
     static void Shutdown();

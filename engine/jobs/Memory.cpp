@@ -16,6 +16,18 @@
 namespace Engine {
 
 namespace {
+std::atomic<uint64_t> g_heapAllocations{0};
+}  // namespace
+
+void CountHeapAllocation() {
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Memory::HeapAllocationsMade() {
+    return g_heapAllocations.load(std::memory_order_relaxed);
+}
+
+namespace {
 
 constexpr uint32_t LiveMagic = 0x4A4F4253;  // "JOBS"
 constexpr uint32_t FreedMagic = 0xDEADB10C;
@@ -106,6 +118,7 @@ void* Memory::Allocate(size_t size, size_t align, Allocator allocator, const cha
     if (align < alignof(BlockHeader)) align = alignof(BlockHeader);
     void* raw = std::malloc(sizeof(BlockHeader) + size + align);
     if (raw == nullptr) throw std::bad_alloc();
+    CountHeapAllocation();
     const uintptr_t payload = AlignUp(reinterpret_cast<uintptr_t>(raw) + sizeof(BlockHeader), align);
     auto* header = reinterpret_cast<BlockHeader*>(payload - sizeof(BlockHeader));
     header->Raw = raw;

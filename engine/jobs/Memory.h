@@ -39,6 +39,9 @@ public:
     // Advances on every EndFrame; a Temp buffer compares the epoch it was made in with this one.
     static uint32_t FrameEpoch();
 
+    // Every heap block ever taken: Persistent and TempJob blocks and the frame arena's own blocks.
+    // The allocation test reads it around steady-play frames.
+    static uint64_t HeapAllocationsMade();
     // Heap kinds: blocks not yet freed. Temp: blocks handed out in the current frame.
     static int LiveAllocations(Allocator allocator);
     static size_t LiveBytes(Allocator allocator);

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/base/Log.h"
 
@@ -203,14 +204,36 @@ void Scene::Destroy(Component* component) {
     _destroyedComponents.push_back(component);
 }
 
+namespace {
+Scene::UpdateTimingHook g_updateTimingHook = nullptr;
+void* g_updateTimingContext = nullptr;
+}  // namespace
+
+void Scene::SetUpdateTimingHook(UpdateTimingHook hook, void* context) {
+    g_updateTimingHook = hook;
+    g_updateTimingContext = context;
+}
+
 void Scene::Update() {
     if (_updating) return;  // a component calling Update from Update would recurse forever
     _updating = true;
     // Components added during the pass are appended and wait for the next frame.
     const size_t count = _updateList.size();
+    // Read once: a component may set or clear the hook during the pass (the overlay's toggle).
+    const UpdateTimingHook hook = g_updateTimingHook;
+    void* const context = g_updateTimingContext;
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_enabledDelivered && !c->_destroyed) c->Update();
+        if (!c || !c->_enabledDelivered || c->_destroyed) continue;
+        if (hook == nullptr) {
+            c->Update();
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const ComponentType& type = c->Type();  // read first: Update may destroy the component
+        c->Update();
+        hook(context, type,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     _updating = false;
     if (_flushPending) FlushDestroyed();

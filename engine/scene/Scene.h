@@ -69,6 +69,10 @@ public:
     // Update() on every component that is enabled on an object active in the hierarchy. Components
     // added during the pass start next frame; components destroyed during it are skipped.
     void Update();
+    // Profiling: while a hook is set, every Update pass hands it each component's Update wall time in
+    // seconds (the benchmarks and the debug overlay). Unset (the default) measures nothing.
+    using UpdateTimingHook = void (*)(void* context, const ComponentType& type, double seconds);
+    static void SetUpdateTimingHook(UpdateTimingHook hook, void* context);
     // Frees what Destroy set aside. Called by the host after the frame; deferred while Update runs.
     // Transform jobs still in flight are completed first, since they may touch the freed transforms.
     void FlushDestroyed();

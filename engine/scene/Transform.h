@@ -76,6 +76,8 @@ public:
     // the local values change; otherwise keep the local values, so the object moves with its new parent.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const { return static_cast<int>(_children.size()); }
+    // Room for this many children without growing the child list (objects that gain children in play).
+    void ReserveChildren(int count) { _children.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
     // nullptr when i is out of range.
     Transform* GetChild(int i) const;
     // A descendant by names separated by '/', each step among direct children ("Body/WeaponRoot");

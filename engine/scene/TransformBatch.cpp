@@ -49,21 +49,38 @@ void TransformBatch::Set(int index, Transform* transform) {
 }
 
 void TransformBatch::Dispose() {
+    if (_storage)
+        for (const JobHandle& h : _storage->SnapshotJobs)
+            h.Complete();  // a job still reading a snapshot list
     delete _storage;
     _storage = nullptr;
 }
 
-int TransformBatch::Prepare(std::vector<Transform*>& resolved) const {
-    resolved.reserve(_storage->Items.size());
-    for (const Ref<Transform>& item : _storage->Items) {
+int TransformBatch::Prepare(const std::vector<Transform*>*& snapshot) const {
+    Storage& storage = *_storage;
+    const int slot = storage.NextSnapshot;
+    storage.NextSnapshot = 1 - slot;
+    storage.SnapshotJobs[slot].Complete();
+    storage.SnapshotJobs[slot] = {};
+    std::vector<Transform*>& resolved = storage.Snapshots[slot];
+    resolved.clear();
+    resolved.reserve(std::max(storage.Items.capacity(), storage.Items.size()));
+    for (const Ref<Transform>& item : storage.Items) {
         Transform* t = item.Get();
         resolved.push_back(t);
         if (t && t->Parent()) t->Parent()->LocalToWorldMatrix();
     }
-    int jobs = _storage->DesiredJobCount;
-    if (jobs <= 0) jobs = std::max(1, JobScheduler::WorkerCount());
+    snapshot = &resolved;
     const int length = static_cast<int>(resolved.size());
+    int jobs = storage.DesiredJobCount;
+    if (jobs <= 0)
+        jobs = std::clamp((length + MinPerJob - 1) / MinPerJob, 1, std::max(1, JobScheduler::WorkerCount()));
     return std::max(1, (length + jobs - 1) / jobs);
+}
+
+void TransformBatch::Track(const std::vector<Transform*>* snapshot, JobHandle handle) const {
+    for (int slot = 0; slot < 2; ++slot)
+        if (&_storage->Snapshots[slot] == snapshot) _storage->SnapshotJobs[slot] = handle;
 }
 
 void TransformBatch::TrackInFlight(JobHandle handle) {

@@ -80,7 +80,14 @@ private:
     struct Storage {
         std::vector<Ref<Transform>> Items;
         int DesiredJobCount = -1;
+        // The resolved lists jobs read, reused in turn; a list is reused only once the job that
+        // read it last has finished, so scheduling allocates nothing once they have grown.
+        std::vector<Transform*> Snapshots[2];
+        JobHandle SnapshotJobs[2];
+        int NextSnapshot = 0;
     };
+    // A batch of fewer transforms than this runs as one piece: waking workers costs more.
+    static constexpr int MinPerJob = 64;
 
     template <class Job>
     friend JobHandle ScheduleTransformJob(const Job& job, const TransformBatch& batch, JobHandle dependsOn);
@@ -88,7 +95,9 @@ private:
     // Main thread, at scheduling: resolves the Refs into a snapshot of the job's own (two jobs over one
     // batch may be in flight) and brings every parent's cached matrix up to date, so that the job's
     // world-space reads and writes touch nothing shared. Returns the batch size.
-    int Prepare(std::vector<Transform*>& resolved) const;
+    // The snapshot is one of the batch's own lists; Track hands back the job that reads it.
+    int Prepare(const std::vector<Transform*>*& snapshot) const;
+    void Track(const std::vector<Transform*>* snapshot, JobHandle handle) const;
     static void TrackInFlight(JobHandle handle);
 
     Storage* _storage = nullptr;
@@ -98,7 +107,7 @@ template <class Job>
 JobHandle ScheduleTransformJob(const Job& job, const TransformBatch& batch, JobHandle dependsOn) {
     struct Wrapper {
         Job Inner;
-        std::shared_ptr<const std::vector<Transform*>> Transforms;
+        const std::vector<Transform*>* Transforms;
         void Execute(int start, int count) {
             for (int i = start, end = start + count; i < end; ++i) {
                 if (Transform* t = (*Transforms)[static_cast<size_t>(i)]) {
@@ -109,11 +118,11 @@ JobHandle ScheduleTransformJob(const Job& job, const TransformBatch& batch, JobH
         }
     };
     if (!batch.IsCreated() || batch.Length() == 0) return dependsOn;
-    auto transforms = std::make_shared<std::vector<Transform*>>();
-    const int batchSize = batch.Prepare(*transforms);
+    const std::vector<Transform*>* transforms = nullptr;
+    const int batchSize = batch.Prepare(transforms);
     const int length = static_cast<int>(transforms->size());
-    const JobHandle handle =
-        Jobs::ScheduleBatch(Wrapper{job, std::move(transforms)}, length, batchSize, dependsOn);
+    const JobHandle handle = Jobs::ScheduleBatch(Wrapper{job, transforms}, length, batchSize, dependsOn);
+    batch.Track(transforms, handle);
     TransformBatch::TrackInFlight(handle);
     return handle;
 }

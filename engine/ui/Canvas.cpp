@@ -107,8 +107,15 @@ void Canvas::RootCanvases(std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* canvas : EnabledCanvases())
         if (Find(canvas->GetTransform()) == canvas) out.push_back(canvas);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortOrder < b->SortOrder; });
+    // Stable insertion sort, in place: there are a handful of canvases, and std::stable_sort would
+    // take a temporary buffer from the heap on every pointer move.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* canvas = out[i];
+        size_t j = i;
+        for (; j > 0 && canvas->SortOrder < out[j - 1]->SortOrder; --j)
+            out[j] = out[j - 1];
+        out[j] = canvas;
+    }
 }
 
 Canvas* Canvas::Find(const Transform& transform) {

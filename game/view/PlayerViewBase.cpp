@@ -11,6 +11,8 @@ void PlayerViewBase::Init(int bagCapacity) {
     // A second Init must not leak the first bag's storage.
     _bag.Dispose();
     _bag = Engine::TransformBatch(bagCapacity);
+    // Landed gems become the figure's children: room for a full bag, so a landing never allocates.
+    GetTransform().ReserveChildren(GetTransform().ChildCount() + bagCapacity);
 }
 
 void PlayerViewBase::ResizeBag(int) {}

@@ -248,6 +248,7 @@ void SdlHost::HandleKey(const SDL_Event& event, bool down) {
     if (!event.key.repeat) {
         if (key.scancode == SDL_SCANCODE_SPACE) Keyboard::SetKeyDown(Engine::Key::Space, down);
         if (key.scancode == SDL_SCANCODE_RETURN) Keyboard::SetKeyDown(Engine::Key::Return, down);
+        if (key.scancode == SDL_SCANCODE_F3) Keyboard::SetKeyDown(Engine::Key::F3, down);
     }
     const int index = DirectionKeyOf(key.scancode);
     if (index < 0) return;

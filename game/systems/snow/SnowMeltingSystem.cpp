@@ -190,7 +190,7 @@ Engine::JobHandle SnowMeltingSystem::BuildMeltingTaskGraph(BattleState& battleSt
     touched.Clear();
 
     const Engine::JobArray<SnowVertexWeights>& weights = battleState.SnowVertexWeights;
-    Engine::JobHandle last{};
+    int vertexTotal = 0;
     for (int i = 0; i < count; ++i) {
         const SnowGrid* patch = PatchAt(battleState, i);
         if (refresh[i] == 0 || patch == nullptr) continue;
@@ -198,23 +198,52 @@ Engine::JobHandle SnowMeltingSystem::BuildMeltingTaskGraph(BattleState& battleSt
         // layout) would make the job read outside its tables.
         const int vertices = patch->Vertices.Length();
         if (!patch->BoundsLinks.IsCreated() || !weights.IsCreated() || weights.Length() < vertices) continue;
-        VerticesUpdateJob job;
-        job.Vertices = patch->Vertices;
-        job.SnowLevel = patch->SnowLevel;
-        job.SnowWeights = weights;
-        job.BoundLinks = patch->BoundsLinks;
-        job.HeightNoise = patch->HeightNoise;
-        job.LowHeight = setup.Height.x;
-        job.Height = setup.Height.y;
-        last = Engine::Jobs::ScheduleBatch(job, vertices, VertexBatchSize, last);
         touched.Add(i);
+        vertexTotal += vertices;
     }
 
-    // UpdatedSnowGrids was emptied by the upload; it takes the list just filled.
+    // UpdatedSnowGrids was emptied by the upload; it takes the list just filled, which stays as it is
+    // until the next frame's upload, after the job has been completed.
     battleState.UpdatedSnowGrids.Clear();
     std::swap(battleState.TouchedSnowGrids, battleState.UpdatedSnowGrids);
-    ChannelBus<Events::CompleteJobAtFrameStartEvent>::Channel += Events::CompleteJobAtFrameStartEvent(last);
-    return last;
+    const Engine::JobHandle handle = ScheduleVertices(battleState, setup, vertexTotal);
+    ChannelBus<Events::CompleteJobAtFrameStartEvent>::Channel += Events::CompleteJobAtFrameStartEvent(handle);
+    return handle;
+}
+
+Engine::JobHandle SnowMeltingSystem::ScheduleVertices(BattleState& battleState, const SnowMeltingSetup& setup,
+                                                      int vertexTotal) {
+    const Engine::JobList<int32_t>& refreshed = battleState.UpdatedSnowGrids;
+    if (refreshed.Length() == 0) return {};
+    PatchVerticesJob job;
+    job.Patches = battleState.SnowGrid.data();
+    job.Refreshed = refreshed;
+    job.SnowWeights = battleState.SnowVertexWeights;
+    job.LowHeight = setup.Height.x;
+    job.Height = setup.Height.y;
+    // A few patches cost less than waking a worker: they run here and now.
+    if (vertexTotal <= InlineVertexLimit || Engine::JobScheduler::WorkerCount() == 0) {
+        for (int k = 0; k < refreshed.Length(); ++k)
+            job.Execute(k);
+        return {};
+    }
+    // One parallel loop over the patches, in as many pieces as there are threads to run them.
+    const int pieces = Engine::JobScheduler::WorkerCount() + 1;
+    const int perPiece = std::max(MinPatchesPerPiece, (refreshed.Length() + pieces - 1) / pieces);
+    return Engine::Jobs::ScheduleParallelFor(job, refreshed.Length(), perPiece);
+}
+
+void SnowMeltingSystem::PatchVerticesJob::Execute(int index) const {
+    const SnowGrid& patch = *Patches[Refreshed[index]];
+    VerticesUpdateJob vertices;
+    vertices.Vertices = patch.Vertices;
+    vertices.SnowLevel = patch.SnowLevel;
+    vertices.SnowWeights = SnowWeights;
+    vertices.BoundLinks = patch.BoundsLinks;
+    vertices.HeightNoise = patch.HeightNoise;
+    vertices.LowHeight = LowHeight;
+    vertices.Height = Height;
+    vertices.Execute(0, patch.Vertices.Length());
 }
 
 }  // namespace Tessel::Pellow::Systems

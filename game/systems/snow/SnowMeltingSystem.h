@@ -30,6 +30,23 @@ public:
     // The two side lines run this far either side of the centre line.
     static constexpr float FireLineSideOffset = 0.15f;
     static constexpr int VertexBatchSize = 320;
+    // Refreshes of at most this many vertices run on the calling thread: a whole 7 x 7 field (some
+    // 50 us, a level's first refresh) and anything the flame touches in a frame. Waking workers for
+    // less costs more than it saves; only larger fields go to them.
+    static constexpr int InlineVertexLimit = 16384;
+    // Patches per piece of the parallel vertex loop, at least.
+    static constexpr int MinPatchesPerPiece = 2;
+
+    // The vertex heights of the patches named in Refreshed (indices into Patches), one patch per
+    // index; each writes only its own patch's vertices.
+    struct PatchVerticesJob {
+        const std::unique_ptr<SnowGrid>* Patches = nullptr;
+        Engine::JobList<int32_t> Refreshed;
+        Engine::JobArray<SnowVertexWeights> SnowWeights;
+        float LowHeight = 0.0f;
+        float Height = 0.0f;
+        void Execute(int index) const;
+    };
 
     explicit SnowMeltingSystem(RefreshMode mode = RefreshMode::Incremental) : _mode(mode) {}
 
@@ -57,9 +74,10 @@ public:
     // consecutive cells share an edge, so the flame leaves no diagonal gaps.
     static void RaytraceGrid(int x0, int y0, int x1, int y1, const Engine::JobHashSet<glm::ivec2>& cells);
 
-    // Schedules the vertex jobs (Full: every patch; Incremental: the touched ones), one patch after
-    // another, swaps the index lists so UpdatedSnowGrids names the scheduled patches, and pushes a
-    // CompleteJobAtFrameStartEvent with the last job (an empty handle when nothing was scheduled).
+    // Refreshes the vertex heights (Full: every patch; Incremental: the touched ones), swaps the index
+    // lists so UpdatedSnowGrids names the refreshed patches, and pushes a CompleteJobAtFrameStartEvent
+    // with the job. A few patches (or no workers) are done at once on this thread and give an empty
+    // handle; more are one parallel loop over the patches on the workers.
     static Engine::JobHandle BuildMeltingTaskGraph(BattleState& battleState, const SnowMeltingSetup& setup,
                                                    RefreshMode mode);
 
@@ -72,6 +90,8 @@ public:
     RefreshMode Mode() const { return _mode; }
 
 private:
+    static Engine::JobHandle ScheduleVertices(BattleState& battleState, const SnowMeltingSetup& setup,
+                                              int vertexTotal);
     RefreshMode _mode;
 };
 

@@ -59,6 +59,25 @@ void SpawnSpray(glm::vec3 destination, glm::vec3 action, FlyingCurrencyState& st
     }
 }
 
+// Idle plus flying objects of one spray kind, topped up to what its list holds at once (the roots'
+// capacity) on the first frames of play, and room in the data list for as many, so that no spray
+// mid-level has to copy a template or grow a list.
+template <class TKey>
+void WarmPool(const FlyingCurrencyState& state) {
+    if (state.Data.IsCreated() && state.Data.Capacity() < state.Roots.Capacity())
+        state.Data.Reserve(state.Roots.Capacity());
+    using Pool = Corvane::Core::PoolFactory::Pool<TKey, Engine::Ref<Engine::Transform>>;
+    const auto& allocator = Corvane::Core::EnginePoolImpostorAllocator<TKey, Engine::Transform>::Default;
+    const int wanted = std::min(state.Roots.Capacity(), Pool::Limit);
+    while (Pool::Count() + state.Roots.Length() < wanted) {
+        const Engine::Ref<Engine::Transform> item = allocator.Allocate();
+        Engine::Transform* made = item.Get();
+        if (made == nullptr) return;  // no template to copy
+        made->GetGameObject().SetActive(false);
+        if (!Corvane::Core::PoolFactory::Impostor::Push<TKey>(made)) return;
+    }
+}
+
 }  // namespace
 
 void ResourceToUIAnimationSystem::FlyJob::Execute(int index, Engine::TransformAccess& transform) const {
@@ -115,6 +134,8 @@ void ResourceToUIAnimationSystem::Refresh(GlobalState& state) {
                                                                   projection, points[c]);
     }
 
+    WarmPool<FlyingCoinRoot>(view.FlyingMoney);
+    WarmPool<FlyingGearRoot>(view.FlyingGears);
     HandleSpawnEvents(view);
     ProcessSpawnQueue(view, points);
 

@@ -225,9 +225,11 @@ TEST_F(JobSchedulerNoWorkersTest, ZeroCountPassesItsDependencyThrough) {
 TEST_F(JobSchedulerNoWorkersTest, WorkerCountFollowsTheRequest) {
     JobScheduler::Init(3);
     EXPECT_EQ(JobScheduler::WorkerCount(), 3);
+    // The default is sized to the machine but never more than a few: never one per hardware thread.
     JobScheduler::Init(-1);
-    EXPECT_EQ(JobScheduler::WorkerCount(),
-              std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1));
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    EXPECT_EQ(JobScheduler::WorkerCount(), std::clamp(hardware / 2 - 1, 0, JobScheduler::DefaultMaxWorkers));
+    EXPECT_LE(JobScheduler::WorkerCount(), 3);
     JobScheduler::Shutdown();
     EXPECT_EQ(JobScheduler::WorkerCount(), 0);
 }

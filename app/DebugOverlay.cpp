@@ -1,0 +1,183 @@
+#include "app/DebugOverlay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include <glm/geometric.hpp>
+
+#include "engine/base/Time.h"
+#include "engine/input/Keyboard.h"
+#include "engine/input/PointerQueue.h"
+#include "engine/jobs/Memory.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/CoreInitializer.h"
+#include "game/GameBootstrap.h"
+
+namespace Tessel::Pellow::App {
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now) {
+    const auto finger = std::find_if(_down.begin(), _down.end(), [&](const Finger& f) { return f.Id == event.PointerId; });
+    switch (event.Type) {
+        case Engine::PointerEventType::Down:
+            if (finger == _down.end()) _down.push_back({event.PointerId, event.Position});
+            if (_down.size() == 3) {
+                _armed = true;
+                _armedAt = now;
+            } else if (_down.size() > 3) {
+                _armed = false;  // four fingers are not three
+            }
+            return false;
+        case Engine::PointerEventType::Drag:
+            if (finger != _down.end() && glm::length(event.Position - finger->Start) > MaxTravel) _armed = false;
+            return false;
+        case Engine::PointerEventType::Up:
+            if (finger == _down.end()) return false;
+            if (glm::length(event.Position - finger->Start) > MaxTravel) _armed = false;
+            _down.erase(finger);
+            if (!_down.empty()) return false;
+            const bool tap = _armed && now - _armedAt <= MaxSeconds;
+            _armed = false;
+            return tap;
+    }
+    return false;
+}
+
+std::string DebugFrameStats::Describe() const {
+    char line[128];
+    std::string text;
+    std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f\n", FrameMs, DrawCalls, Allocations);
+    text += line;
+    for (const auto& [name, us] : Slowest) {
+        std::snprintf(line, sizeof line, "%7.1f us  %s\n", us, name.c_str());
+        text += line;
+    }
+    return text;
+}
+
+DebugOverlay::DebugOverlay() = default;
+
+DebugOverlay::~DebugOverlay() {
+    if (_visible) Engine::Scene::SetUpdateTimingHook(nullptr, nullptr);
+}
+
+void DebugOverlay::Attach(GameBootstrap& game, std::function<uint64_t()> drawCounter) {
+    _game = &game;
+    _drawCounter = std::move(drawCounter);
+    Engine::PointerQueue::SetObserver([this](const Engine::PointerEvent& event) {
+        if (_tap.Feed(event, Engine::Time::RealTimeSinceStartup())) _tapped = true;
+    });
+}
+
+void DebugOverlay::OnDestroy() {
+    SetVisible(false);
+    Engine::PointerQueue::SetObserver({});
+}
+
+void DebugOverlay::SetVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    CoreInitializer* root = _game ? _game->Root() : nullptr;
+    if (visible) {
+        if (!_panel.Get()) BuildPanel();
+        _systemTimes.clear();
+        _updateTimes.clear();
+        if (root) root->GameSystems().SetTimings(&_systemTimes);
+        Engine::Scene::SetUpdateTimingHook(&DebugOverlay::AddUpdateTime, this);
+        _lastFrame = Now();
+        _frameSeconds = 0.0;
+        _frames = 0;
+        _draws0 = _drawCounter ? _drawCounter() : 0;
+        _allocations0 = Engine::Memory::HeapAllocationsMade();
+    } else {
+        if (root) root->GameSystems().SetTimings(nullptr);
+        Engine::Scene::SetUpdateTimingHook(nullptr, nullptr);
+    }
+    if (Engine::GameObject* panel = _panel.Get()) panel->SetActive(visible);
+}
+
+void DebugOverlay::AddUpdateTime(void* self, const Engine::ComponentType& type, double seconds) {
+    auto& entries = static_cast<DebugOverlay*>(self)->_updateTimes;
+    for (auto& [known, total] : entries)
+        if (known == &type) {
+            total += seconds;
+            return;
+        }
+    entries.emplace_back(&type, seconds);
+}
+
+void DebugOverlay::BuildPanel() {
+    Engine::Scene& scene = GetGameObject().GetScene();
+    Engine::GameObject& panel = scene.CreateGameObject("DebugOverlayCanvas", &GetTransform());
+    Engine::UI::RectTransform::Require(panel);
+    auto& canvas = panel.AddComponent<Engine::UI::Canvas>();
+    canvas.SortOrder = 10000;  // over every screen of the game
+    Engine::GameObject& label = scene.CreateGameObject("DebugOverlayText", &panel.GetTransform());
+    Engine::UI::RectTransform& rect = Engine::UI::RectTransform::Require(label);
+    rect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
+    rect.SetPivot({0.f, 1.f});
+    rect.SetSizeDelta({700.f, 400.f});
+    rect.SetAnchoredPosition({16.f, -16.f});
+    auto& text = label.AddComponent<Engine::UI::Text>();
+    text.SetFontSize(26.f);
+    text.SetColor({1.f, 1.f, 0.4f, 1.f});
+    text.SetAlignment(Engine::HorizontalAlignment::Left, Engine::VerticalAlignment::Top);
+    _text = Engine::Ref<Engine::UI::Text>(&text);
+    _panel = Engine::Ref<Engine::GameObject>(&panel);
+}
+
+void DebugOverlay::Update() {
+    if (Engine::Keyboard::WasPressedThisFrame(Engine::Key::F3) || _tapped) SetVisible(!_visible);
+    _tapped = false;
+    if (!_visible) return;
+    const double now = Now();
+    _frameSeconds += now - _lastFrame;
+    _lastFrame = now;
+    ++_frames;
+    if (_frames >= AveragingFrames) Summarise();
+}
+
+void DebugOverlay::Summarise() {
+    const double frames = std::max(_frames, 1);
+    _stats.FrameMs = _frameSeconds * 1e3 / frames;
+    const uint64_t draws = _drawCounter ? _drawCounter() : 0;
+    _stats.DrawCalls = static_cast<double>(draws - _draws0) / frames;
+    const uint64_t allocations = Engine::Memory::HeapAllocationsMade();
+    _stats.Allocations = static_cast<double>(allocations - _allocations0) / frames;
+    _stats.Slowest.clear();
+    if (CoreInitializer* root = _game ? _game->Root() : nullptr) {
+        const auto& systems = root->GameSystems();
+        for (int i = 0; i < systems.Count() && i < static_cast<int>(_systemTimes.size()); ++i)
+            _stats.Slowest.emplace_back(std::string(systems.EntryAt(i).Name), _systemTimes[static_cast<size_t>(i)]);
+    }
+    for (const auto& [type, total] : _updateTimes)
+        _stats.Slowest.emplace_back(type->Name + ".Update", total);
+    for (auto& entry : _stats.Slowest)
+        entry.second = entry.second * 1e6 / frames;
+    std::sort(_stats.Slowest.begin(), _stats.Slowest.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (_stats.Slowest.size() > static_cast<size_t>(ShownEntries)) _stats.Slowest.resize(ShownEntries);
+    if (Engine::UI::Text* text = _text.Get()) text->SetText(_stats.Describe());
+
+    std::fill(_systemTimes.begin(), _systemTimes.end(), 0.0);
+    for (auto& entry : _updateTimes)
+        entry.second = 0.0;
+    _frameSeconds = 0.0;
+    _frames = 0;
+    _draws0 = draws;
+    _allocations0 = allocations;
+}
+
+}  // namespace Tessel::Pellow::App

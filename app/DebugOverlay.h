@@ -1,0 +1,106 @@
+// The debug overlay for anyone tuning the game: a text panel over the top-left of the screen with the
+// frame time, the slowest systems and component updates, the draw calls and the heap allocations of
+// the last frames. Toggled with F3 on a keyboard and with a three-finger tap on a touch screen; off
+// at start, and while off it measures nothing.
+//
+// Usage (the host, once the game has started):
+//   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();
+//   overlay.Attach(game, [&] { return device->DrawsMade(); });   // draw counter optional
+// Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/input/PointerEvent.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace Engine {
+struct ComponentType;
+namespace UI {
+class Text;
+}
+}  // namespace Engine
+
+namespace Tessel::Pellow {
+class GameBootstrap;
+}
+
+namespace Tessel::Pellow::App {
+
+// Three fingers down together and up again soon, without dragging far: a tap of three.
+class ThreeFingerTap {
+public:
+    static constexpr float MaxSeconds = 0.5f;  // from the third finger down to the last one up
+    static constexpr float MaxTravel = 40.f;   // pixels any finger may move
+
+    // True on the event that completes a three-finger tap.
+    bool Feed(const Engine::PointerEvent& event, float now);
+
+private:
+    struct Finger {
+        int Id;
+        glm::vec2 Start;
+    };
+    std::vector<Finger> _down;
+    bool _armed = false;  // three were down at once and none strayed
+    float _armedAt = 0.f;
+};
+
+// The numbers one panel shows, and the panel's text.
+struct DebugFrameStats {
+    double FrameMs = 0.0;
+    double DrawCalls = 0.0;
+    double Allocations = 0.0;
+    std::vector<std::pair<std::string, double>> Slowest;  // name, microseconds per frame, slowest first
+
+    std::string Describe() const;
+};
+
+class DebugOverlay : public Engine::Component {
+public:
+    static constexpr int ShownEntries = 6;
+    static constexpr int AveragingFrames = 30;  // half a second at 60 frames a second
+
+    DebugOverlay();
+    ~DebugOverlay() override;
+
+    // The game whose systems are timed, and where the draw count comes from (may be empty).
+    void Attach(GameBootstrap& game, std::function<uint64_t()> drawCounter = {});
+    void SetVisible(bool visible);
+    bool Visible() const { return _visible; }
+    const DebugFrameStats& Stats() const { return _stats; }
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    static void AddUpdateTime(void* self, const Engine::ComponentType& type, double seconds);
+    void BuildPanel();
+    void Summarise();
+
+    GameBootstrap* _game = nullptr;
+    std::function<uint64_t()> _drawCounter;
+    ThreeFingerTap _tap;
+    bool _tapped = false;
+    bool _visible = false;
+    Engine::Ref<Engine::UI::Text> _text;
+    Engine::Ref<Engine::GameObject> _panel;
+
+    // Accumulated since the last summary.
+    std::vector<double> _systemTimes;
+    std::vector<std::pair<const Engine::ComponentType*, double>> _updateTimes;
+    double _lastFrame = 0.0;
+    double _frameSeconds = 0.0;
+    int _frames = 0;
+    uint64_t _draws0 = 0;
+    uint64_t _allocations0 = 0;
+    DebugFrameStats _stats;
+};
+
+}  // namespace Tessel::Pellow::App
