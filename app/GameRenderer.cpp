@@ -1,6 +1,10 @@
 #include "app/GameRenderer.h"
 
+#include <algorithm>
+
+#include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/RenderSettings.h"
 #include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -13,6 +17,39 @@
 
 namespace Tessel::Pellow::App {
 
+namespace {
+
+constexpr std::string_view SkyShader = "world/Sky.shader";
+
+}  // namespace
+
+std::optional<RenderQuality> ParseRenderQuality(std::string_view text) {
+    if (text == "auto") return RenderQuality::Auto;
+    if (text == "light") return RenderQuality::Light;
+    if (text == "full") return RenderQuality::Full;
+    return std::nullopt;
+}
+
+const char* ToString(RenderQuality quality) {
+    switch (quality) {
+        case RenderQuality::Light: return "light";
+        case RenderQuality::Full: return "full";
+        case RenderQuality::Auto: break;
+    }
+    return "auto";
+}
+
+RenderQuality ChooseRenderQuality(RenderQuality requested, glm::ivec2 drawableSize) {
+    if (requested != RenderQuality::Auto) return requested;
+#if defined(__EMSCRIPTEN__)
+    (void)drawableSize;
+    return RenderQuality::Light;
+#else
+    return std::min(drawableSize.x, drawableSize.y) < LightQualityShortSide ? RenderQuality::Light
+                                                                              : RenderQuality::Full;
+#endif
+}
+
 GameRenderer::~GameRenderer() {
     Shutdown();
 }
@@ -21,19 +58,34 @@ void GameRenderer::Shutdown() {
     if (!_device) return;
     // The pipeline holds GL resources of this device: let it go while the context is alive.
     Rendering::ActiveRenderPipeline::Install(nullptr);
+    Engine::Gfx::RenderSettings::Skybox().reset();
     _ui.reset();
     _context.reset();
     _device.reset();
 }
 
-bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems) {
+bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems,
+                        RenderQuality quality) {
     _game = &game;
+    _quality = ChooseRenderQuality(quality, size);
     Rendering::Passes::PostProcessSetup::RegisterLoader();
     const auto* db = game.Configuration();
-    const std::string path = db != nullptr ? db->CameraSetup().RenderPipeline.Path
-                                           : std::string(Rendering::RavarUvorazavEdedu::DefaultPath);
+    std::string path;
+    if (db != nullptr)
+        path = _quality == RenderQuality::Light ? db->CameraSetup().LightRenderPipeline.Path
+                                                : db->CameraSetup().RenderPipeline.Path;
+    if (path.empty())
+        path = _quality == RenderQuality::Light ? Rendering::RavarUvorazavEdedu::WebPath
+                                                : Rendering::RavarUvorazavEdedu::DefaultPath;
     auto asset = Rendering::RavarUvorazavEdedu::Load(path, problems);
     if (!asset) return false;
+    // Wherever no fog paints the background the pipeline draws this sky.
+    const Engine::Gfx::ShaderHandle sky = Engine::EngineShaders::Load(SkyShader);
+    if (!sky) {
+        problems.AddFileProblem(SkyShader, "expected the sky shader under the shader folder");
+        return false;
+    }
+    Engine::Gfx::RenderSettings::Skybox() = std::make_shared<Engine::Gfx::Material>(sky, "Sky");
     _device = std::make_unique<Engine::Gfx::GlDevice>(size);
     _context = std::make_unique<Engine::Gfx::RenderContext>(*_device);
     _ui = std::make_unique<Engine::UI::UIRenderer>();

@@ -104,10 +104,13 @@ int main(int argc, char** argv) {
                          Engine::Gfx::Camera::SetScreenSize(host.DrawableSize());
                          game.Start();
                          Engine::Problems renderProblems;
-                         if (!renderer.Init(game, host.DrawableSize(), renderProblems)) {
+                         const auto quality = Tessel::Pellow::App::ParseRenderQuality(options.Quality)
+                                                  .value_or(Tessel::Pellow::App::RenderQuality::Auto);
+                         if (!renderer.Init(game, host.DrawableSize(), renderProblems, quality)) {
                              renderProblems.Print(std::cerr);
                              return 2;
                          }
+                         Engine::Log::Info("render quality: ", Tessel::Pellow::App::ToString(renderer.Quality()));
                          host.SetRender([&] { renderer.Render(host.DrawableSize()); });
                          // Losing the focus (or the window) shows the pause screen, as players expect.
                          host.SetPauseHandler([](bool paused) {

@@ -46,7 +46,9 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
     const bool pictures =
-        (!options.ScreenshotPath.empty() || sequence) && camera.Open(game, {options.Width, options.Height});
+        (!options.ScreenshotPath.empty() || sequence) &&
+        camera.Open(game, {options.Width, options.Height},
+                    ParseRenderQuality(options.Quality).value_or(RenderQuality::Auto));
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 

@@ -25,6 +25,7 @@ struct HostOptions {
     std::optional<uint32_t> Seed;  // fixed seed for a reproducible run
     std::string AssetsDir;         // empty = the shipped assets
     int Workers = -1;              // job worker threads; -1 = hardware threads - 1
+    std::string Quality = "auto";  // render quality: "auto", "light" or "full"
     bool Help = false;
 };
 

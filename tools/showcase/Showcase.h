@@ -13,6 +13,7 @@
 
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
+#include "app/GameRenderer.h"
 #include "game/GameBootstrap.h"
 
 namespace Tessel::Pellow::App {
@@ -24,6 +25,7 @@ namespace Tessel::Pellow::Tools {
 struct ShowcaseOptions {
     std::string OutDir = "out/showcase";
     glm::ivec2 Size{540, 960};  // of the world pictures; the screens are shot at the phone sizes
+    App::RenderQuality Quality = App::RenderQuality::Auto;
 };
 
 class Showcase {

@@ -171,7 +171,7 @@ protected:
         return {int(s.x), int(s.y)};
     }
     void SetBloom(PostProcessSetup::BloomSettings::Mode mode, bool bicubic, bool fireflies) {
-        setup->_bloom = {.MaxIterations = 5,
+        setup->_bloom = {.Active = true, .MaxIterations = 5,
                          .DownscaleLimit = 2,
                          .BicubicUpsampling = bicubic,
                          .Threshold = 1.f,
@@ -428,14 +428,36 @@ TEST_F(PostProcessRenderTest, FogMovesDistantPixelsTowardsTheFogColour) {
     setup->_environmentMap.FogDistance = 25.f;
     const int w = 160, h = 120;
     UseOutput(w, h);
-    const glm::ivec2 nearAt = Screen({0.f, 0.f, 4.f}), farAt = Screen({0.f, 0.f, 40.f}), sky(w / 2, h - 6);
+    const glm::ivec2 nearAt = Screen({0.f, 0.f, 4.f}), farAt = Screen({0.f, 0.f, 40.f}), skyAt(w / 2, h - 6);
     for (const glm::ivec2 at : {nearAt, farAt})
         ASSERT_TRUE(at.x > 4 && at.y > 4 && at.x < w - 4 && at.y < h - 10) << "probe off screen";
     auto towardsFog = [&](glm::vec4 c) { return glm::length(glm::vec3(c) - glm::vec3(fogColor)); };
 
+    // A plain blue sky, so it tells apart from the fog colour and from an unpainted black.
+    const glm::vec4 skyColor(0.2f, 0.4f, 0.9f, 1.f);
+    const ShaderHandle skyShader = Shader::FromSource(R"(
+#pass Sky
+ZTest LEqual
+ZWrite Off
+Cull Off
+#vertex
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+#fragment
+out vec4 fragColor;
+void main() { fragColor = vec4(0.2, 0.4, 0.9, 1.0); }
+)",
+                                                      "TestSky.shader");
+    RenderSettings::Skybox() = std::make_shared<Material>(skyShader, "Sky");
+
+    // Fog switched off while its material stays set: the sky fills the background.
     setup->_environmentMap.EnableFog = false;
     const Picture& clear = Frame("Clear", w, h);
     EXPECT_NEAR(towardsFog(clear.Mean(farAt, 1)), towardsFog(floorColor), 0.03f);
+    EXPECT_LT(glm::length(glm::vec3(clear.Mean(skyAt, 1)) - glm::vec3(skyColor)), 0.05f)
+        << "no sky behind the fogless world";
 
     setup->_environmentMap.EnableFog = true;
     const Picture& fogged = Frame("Fogged", w, h);
@@ -443,7 +465,9 @@ TEST_F(PostProcessRenderTest, FogMovesDistantPixelsTowardsTheFogColour) {
     EXPECT_LT(farGap, nearGap - 0.15f);
     EXPECT_LT(nearGap, towardsFog(floorColor) + 0.01f);
     // The sky is not drawn under a global fog: the fog paints the background.
-    EXPECT_LT(towardsFog(fogged.Mean(sky, 1)), 0.03f);
+    EXPECT_LT(towardsFog(fogged.Mean(skyAt, 1)), 0.03f);
+    RenderSettings::Skybox().reset();
+    Shader::Destroy(skyShader);
 }
 
 // The shipped desktop look over a small snowy scene with a glowing ember. The frame is always saved
