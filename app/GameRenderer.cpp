@@ -1,10 +1,13 @@
 #include "app/GameRenderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/CommandList.h"
 #include "engine/gfx/RenderSettings.h"
+#include "engine/gfx/Shader.h"
 #include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -87,6 +90,7 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     }
     Engine::Gfx::RenderSettings::Skybox() = std::make_shared<Engine::Gfx::Material>(sky, "Sky");
     _device = std::make_unique<Engine::Gfx::GlDevice>(size);
+    _device->SetProgramCache(_programCache);
     _context = std::make_unique<Engine::Gfx::RenderContext>(*_device);
     _ui = std::make_unique<Engine::UI::UIRenderer>();
     Rendering::ActiveRenderPipeline::Install(std::move(asset));
@@ -98,8 +102,59 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     return true;
 }
 
+std::filesystem::path GameRenderer::DefaultProgramCache() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/')
+        return std::filesystem::path(xdg) / "pellow" / "programs";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        return std::filesystem::path(home) / ".cache" / "pellow" / "programs";
+    return {};
+}
+
+void GameRenderer::Present(glm::ivec2 size) {
+    if (!_warm && !_loadingShown) {
+        RenderLoadingPicture(size);
+        _loadingShown = true;
+        return;
+    }
+    Render(size);
+}
+
+void GameRenderer::RenderLoadingPicture(glm::ivec2 size) {
+    if (!_device) return;
+    _device->SetBackbufferSize(size);
+    Engine::Gfx::CommandList cmd("Loading");
+    cmd.SetRenderTarget(Engine::Gfx::RenderTargetIdentifier::CameraTarget(), Engine::Gfx::LoadAction::DontCare,
+                        Engine::Gfx::StoreAction::Store);
+    cmd.SetViewport({0, 0, size.x, size.y});
+    // The sky's horizon colour: the game fades in from it.
+    cmd.ClearRenderTarget(true, true, glm::vec4(0.80f, 0.87f, 0.95f, 1.f));
+    _context->ExecuteCommandList(cmd);
+    _context->Submit();
+}
+
+int GameRenderer::WarmUp(glm::ivec2 size) {
+    if (!_device) return 0;
+    _warm = true;
+    // One frame sets the pipeline's own keywords (the shadow filter) and builds what it draws.
+    DrawFrame(size);
+    int built = 0;
+    const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
+    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        for (int pass = 0; pass < shader->PassCount(); ++pass)
+            for (const uint32_t variant : shader->ReachableVariants(pass, global))
+                built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;
+    }
+    return built;
+}
+
 void GameRenderer::Render(glm::ivec2 size) {
     if (!_device) return;
+    if (!_warm) WarmUp(size);
+    DrawFrame(size);
+}
+
+void GameRenderer::DrawFrame(glm::ivec2 size) {
     // Flights and other batch jobs may still be moving transforms this frame reads.
     Engine::Jobs::CompleteTransformJobs();
     // The game lays out its screens and aims its flights at the size it is drawn at.

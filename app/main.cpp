@@ -106,12 +106,13 @@ int main(int argc, char** argv) {
                          Engine::Problems renderProblems;
                          const auto quality = Tessel::Pellow::App::ParseRenderQuality(options.Quality)
                                                   .value_or(Tessel::Pellow::App::RenderQuality::Auto);
+                         renderer.SetProgramCache(Tessel::Pellow::App::GameRenderer::DefaultProgramCache());
                          if (!renderer.Init(game, host.DrawableSize(), renderProblems, quality)) {
                              renderProblems.Print(std::cerr);
                              return 2;
                          }
                          Engine::Log::Info("render quality: ", Tessel::Pellow::App::ToString(renderer.Quality()));
-                         host.SetRender([&] { renderer.Render(host.DrawableSize()); });
+                         host.SetRender([&] { renderer.Present(host.DrawableSize()); });
                          // Losing the focus (or the window) shows the pause screen, as players expect.
                          host.SetPauseHandler([](bool paused) {
                              if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();

@@ -13,6 +13,9 @@
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/GlDevice.h"
+#include "engine/input/PointerEvent.h"
+#include "engine/input/PointerQueue.h"
 #include "engine/math/MathUtil.h"
 #include "engine/scene/Transform.h"
 #include "game/GlobalState.h"
@@ -76,6 +79,7 @@ protected:
         const std::string name = std::string("GameFrame") + ToString(GetParam());
         if (HasFailure() || std::getenv("PELLOW_SAVE_RENDERS")) picture.Save(name);
         renderer.Shutdown();
+        Engine::PointerQueue::Clear();
         game.Stop();
         scene.Clear();
         if (!previousAssets.empty()) Engine::AssetRoot::SetRoot(previousAssets);
@@ -132,6 +136,39 @@ TEST_P(GameFrameRenderTest, TheCampFillsTheScreenWithoutABlackBand) {
     // Above the horizon it is the sky: blue over the snow's white.
     const glm::vec4 sky = picture.Mean({W / 2, H - 6}, 4);
     EXPECT_GT(sky.b, sky.r + 0.05f);
+}
+
+// Every program the game draws with is built before its first picture: walking into the field,
+// where the snow, the gems and the flame first show, builds none.
+TEST_P(GameFrameRenderTest, NoProgramIsBuiltAfterTheWarmUp) {
+    Engine::Problems problems;
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+    ASSERT_NE(device, nullptr);
+    renderer.Present({W, H});  // the loading picture
+    EXPECT_FALSE(renderer.WarmedUp());
+    EXPECT_EQ(device->CompiledProgramCount(), 0);
+    renderer.Present({W, H});
+    ASSERT_TRUE(renderer.WarmedUp());
+    const int built = device->CompiledProgramCount();
+    EXPECT_GT(built, 20);
+
+    for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
+        host.RunFrame();
+    ASSERT_EQ(game.State()->Phase, GamePhase::BattleProgress);
+    // The finger on the stick walks the player into the snow, firing.
+    Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {W * 0.5f, H * 0.3f}});
+    for (int i = 0; i < 90; ++i) {
+        Engine::PointerQueue::Push({Engine::PointerEventType::Drag, 1, {W * 0.5f, H * 0.3f + 40.f}});
+        host.RunFrame();
+        if (i % 15 == 0) renderer.Present({W, H});
+    }
+    Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {W * 0.5f, H * 0.3f + 40.f}});
+    host.RunFrame();
+    renderer.Present({W, H});
+    picture = {W, H, {}};
+    ASSERT_TRUE(renderer.Device()->ReadPixels({}, {0, 0, W, H}, picture.Rgba));
+    EXPECT_EQ(device->CompiledProgramCount(), built);
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, GameFrameRenderTest,
