@@ -17,6 +17,7 @@
 #include "rendering/ActiveRenderPipeline.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/passes/PostProcessSetup.h"
+#include "rendering/passes/ShadowPass.h"
 
 namespace Tessel::Pellow::App {
 
@@ -135,8 +136,10 @@ void GameRenderer::RenderLoadingPicture(glm::ivec2 size) {
 int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
     _warm = true;
-    // One frame sets the pipeline's own keywords (the shadow filter) and builds what it draws.
-    DrawFrame(size);
+    (void)size;
+    // The keywords the pipeline sets while drawing (the shadow filter), set now.
+    if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
+        Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
     int built = 0;
     const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
     for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
