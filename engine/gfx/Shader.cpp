@@ -24,9 +24,15 @@ Registry& Shaders() {
     return r;
 }
 
+// Looks names up by string_view, so asking for a known name allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct PropertyNames {
     std::mutex Mutex;
-    std::unordered_map<std::string, int> Ids;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> Ids;
     std::deque<std::string> Names;
 };
 
@@ -237,7 +243,7 @@ std::string Shader::VariantLabel(int pass, uint32_t key, bool instanced) const {
 int Shader::PropertyToID(std::string_view name) {
     auto& n = Names();
     std::lock_guard lock(n.Mutex);
-    auto it = n.Ids.find(std::string(name));
+    auto it = n.Ids.find(name);
     if (it != n.Ids.end()) return it->second;
     const int id = static_cast<int>(n.Names.size());
     n.Names.emplace_back(name);
