@@ -36,9 +36,12 @@ std::optional<RenderQuality> ParseRenderQuality(std::string_view text) {
 
 const char* ToString(RenderQuality quality) {
     switch (quality) {
-        case RenderQuality::Light: return "light";
-        case RenderQuality::Full: return "full";
-        case RenderQuality::Auto: break;
+        case RenderQuality::Light:
+            return "light";
+        case RenderQuality::Full:
+            return "full";
+        case RenderQuality::Auto:
+            break;
     }
     return "auto";
 }
@@ -50,7 +53,7 @@ RenderQuality ChooseRenderQuality(RenderQuality requested, glm::ivec2 drawableSi
     return RenderQuality::Light;
 #else
     return std::min(drawableSize.x, drawableSize.y) < LightQualityShortSide ? RenderQuality::Light
-                                                                              : RenderQuality::Full;
+                                                                            : RenderQuality::Full;
 #endif
 }
 
@@ -124,8 +127,8 @@ void GameRenderer::RenderLoadingPicture(glm::ivec2 size) {
     if (!_device) return;
     _device->SetBackbufferSize(size);
     Engine::Gfx::CommandList cmd("Loading");
-    cmd.SetRenderTarget(Engine::Gfx::RenderTargetIdentifier::CameraTarget(), Engine::Gfx::LoadAction::DontCare,
-                        Engine::Gfx::StoreAction::Store);
+    cmd.SetRenderTarget(Engine::Gfx::RenderTargetIdentifier::CameraTarget(),
+                        Engine::Gfx::LoadAction::DontCare, Engine::Gfx::StoreAction::Store);
     cmd.SetViewport({0, 0, size.x, size.y});
     // The sky's horizon colour: the game fades in from it.
     cmd.ClearRenderTarget(true, true, glm::vec4(0.80f, 0.87f, 0.95f, 1.f));

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
                              renderProblems.Print(std::cerr);
                              return 2;
                          }
-                         Engine::Log::Info("render quality: ", Tessel::Pellow::App::ToString(renderer.Quality()));
+                         Engine::Log::Info("render quality: ",
+                                           Tessel::Pellow::App::ToString(renderer.Quality()));
                          host.SetRender([&] { renderer.Present(host.DrawableSize()); });
                          // Losing the focus (or the window) shows the pause screen, as players expect.
                          host.SetPauseHandler([](bool paused) {

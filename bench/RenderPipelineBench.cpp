@@ -59,8 +59,8 @@ std::filesystem::path FindSourceTree() {
     if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
         return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
     std::error_code ec;
-    for (std::filesystem::path start :
-         {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(), std::filesystem::current_path(ec)}) {
+    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
+                                        std::filesystem::current_path(ec)}) {
         for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
             if (IsSourceTree(dir)) return dir;
             if (dir == dir.parent_path()) break;
@@ -127,7 +127,8 @@ struct GameScene {
         // A few steps into the snow with the finger on the stick, so the flame fires and melts.
         Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {Width * 0.5f, Height * 0.25f}});
         for (int i = 0; i < 40; ++i) {
-            Engine::PointerQueue::Push({Engine::PointerEventType::Drag, 1, {Width * 0.5f, Height * 0.25f + 60.f}});
+            Engine::PointerQueue::Push(
+                {Engine::PointerEventType::Drag, 1, {Width * 0.5f, Height * 0.25f + 60.f}});
             Host->RunFrame();
         }
         Engine::Jobs::CompleteTransformJobs();

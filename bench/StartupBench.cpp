@@ -40,7 +40,8 @@ namespace {
 constexpr int Width = 540, Height = 960;
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool IsSourceTree(const std::filesystem::path& dir) {
@@ -53,8 +54,8 @@ std::filesystem::path FindSourceTree() {
     if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
         return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
     std::error_code ec;
-    for (std::filesystem::path start :
-         {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(), std::filesystem::current_path(ec)}) {
+    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
+                                        std::filesystem::current_path(ec)}) {
         for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
             if (IsSourceTree(dir)) return dir;
             if (dir == dir.parent_path()) break;
@@ -68,7 +69,8 @@ std::filesystem::path FindSourceTree() {
 int Child(double startMs, const std::filesystem::path& programCache) {
     const std::filesystem::path source = FindSourceTree();
     if (source.empty()) {
-        std::fprintf(stderr, "StartupBench: no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)\n");
+        std::fprintf(stderr,
+                     "StartupBench: no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)\n");
         return 1;
     }
     Engine::AssetRoot::SetRoot(source / "assets");
@@ -141,7 +143,8 @@ bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out)
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("PELLOW_ANALYTICS_CONSENT", "0", 1);
-        execl(self, self, "--child", start.c_str(), (caches / "programs").c_str(), static_cast<char*>(nullptr));
+        execl(self, self, "--child", start.c_str(), (caches / "programs").c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -154,8 +157,9 @@ bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out)
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     const size_t at = text.rfind("first ");
-    return at != std::string::npos && std::sscanf(text.c_str() + at, "first %lf play %lf programs %d cached %d",
-                                                  &out.First, &out.Play, &out.Programs, &out.Cached) == 4;
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at, "first %lf play %lf programs %d cached %d", &out.First, &out.Play,
+                       &out.Programs, &out.Cached) == 4;
 }
 
 double Median(std::vector<double> v) {
@@ -168,7 +172,8 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atof(argv[2]), argv[3]);
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = std::max(1, std::atoi(argv[2]));
     else if (argc != 1) {
         std::fprintf(stderr, "usage: StartupBench [--runs N]\n");
         return 2;

@@ -45,10 +45,9 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     game.Start();
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
-    const bool pictures =
-        (!options.ScreenshotPath.empty() || sequence) &&
-        camera.Open(game, {options.Width, options.Height},
-                    ParseRenderQuality(options.Quality).value_or(RenderQuality::Auto));
+    const bool pictures = (!options.ScreenshotPath.empty() || sequence) &&
+                          camera.Open(game, {options.Width, options.Height},
+                                      ParseRenderQuality(options.Quality).value_or(RenderQuality::Auto));
 
     if (options.Autoplay) return RunAutoplay(host, game, pictures ? &camera : nullptr, options);
 

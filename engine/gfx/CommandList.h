@@ -138,8 +138,12 @@ public:
     }
     // The values of an array command recorded in this list.
     std::span<const float> ArrayData(const Cmd::SetGlobalFloatArray& c) const { return Slice(_floats, c); }
-    std::span<const glm::vec4> ArrayData(const Cmd::SetGlobalVectorArray& c) const { return Slice(_vectors, c); }
-    std::span<const glm::mat4> ArrayData(const Cmd::SetGlobalMatrixArray& c) const { return Slice(_matrices, c); }
+    std::span<const glm::vec4> ArrayData(const Cmd::SetGlobalVectorArray& c) const {
+        return Slice(_vectors, c);
+    }
+    std::span<const glm::mat4> ArrayData(const Cmd::SetGlobalMatrixArray& c) const {
+        return Slice(_matrices, c);
+    }
 
     void BeginSample(std::string_view name) { _commands.push_back(Cmd::BeginSample{std::string(name)}); }
     void EndSample(std::string_view name) { _commands.push_back(Cmd::EndSample{std::string(name)}); }
@@ -149,13 +153,16 @@ public:
     void SetGlobalVector(int id, const glm::vec4& v) { _commands.push_back(Cmd::SetGlobalVector{id, v}); }
     void SetGlobalMatrix(int id, const glm::mat4& v) { _commands.push_back(Cmd::SetGlobalMatrix{id, v}); }
     void SetGlobalFloatArray(int id, std::span<const float> v) {
-        _commands.push_back(Cmd::SetGlobalFloatArray{id, Append(_floats, v), static_cast<uint32_t>(v.size())});
+        _commands.push_back(
+            Cmd::SetGlobalFloatArray{id, Append(_floats, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalVectorArray(int id, std::span<const glm::vec4> v) {
-        _commands.push_back(Cmd::SetGlobalVectorArray{id, Append(_vectors, v), static_cast<uint32_t>(v.size())});
+        _commands.push_back(
+            Cmd::SetGlobalVectorArray{id, Append(_vectors, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalMatrixArray(int id, std::span<const glm::mat4> v) {
-        _commands.push_back(Cmd::SetGlobalMatrixArray{id, Append(_matrices, v), static_cast<uint32_t>(v.size())});
+        _commands.push_back(
+            Cmd::SetGlobalMatrixArray{id, Append(_matrices, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalTexture(int id, const RenderTargetIdentifier& t) {
         _commands.push_back(Cmd::SetGlobalTexture{id, t});

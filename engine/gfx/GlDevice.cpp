@@ -710,7 +710,8 @@ void GlDevice::StoreInCache(const GlProgram& p, const std::string& file, const s
 #endif
 }
 
-GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint32_t variant, bool instanced) {
+GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint32_t variant,
+                                       bool instanced) {
     const Shader* shader = Shader::Get(shaderHandle);
     if (!shader) return nullptr;
     const ProgramKey key{shaderHandle.Id, pass, variant, instanced};

@@ -157,7 +157,9 @@ public:
     Engine::Gfx::TextureHandle PuddleNoise() const override { return _environmentMap.PuddleNoise; }
     Engine::Gfx::TextureHandle GroundMap() const override { return _environmentMap.ZevarIvodurIvu; }
     // Fog switched off leaves its material idle: the sky must be drawn then.
-    bool HasGlobalFog() const override { return _environmentMap.EnableFog && _environmentMap.GlobalFog != nullptr; }
+    bool HasGlobalFog() const override {
+        return _environmentMap.EnableFog && _environmentMap.GlobalFog != nullptr;
+    }
     std::unique_ptr<IPostProcessStage> CreateStage() override;
 
 private:

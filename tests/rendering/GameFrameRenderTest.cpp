@@ -17,11 +17,11 @@
 #include "engine/input/PointerEvent.h"
 #include "engine/input/PointerQueue.h"
 #include "engine/math/MathUtil.h"
-#include "engine/scene/Transform.h"
-#include "game/GlobalState.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/GameBootstrap.h"
+#include "game/GlobalState.h"
 #include "game/db/DbManager.h"
 #include "rendering/ActiveRenderPipeline.h"
 #include "tests/rendering/RenderTestSupport.h"
@@ -111,8 +111,8 @@ TEST_P(GameFrameRenderTest, TheCampFillsTheScreenWithoutABlackBand) {
         SCOPED_TRACE(horizon ? "looking at the horizon" : "play camera");
         if (horizon) {
             const glm::vec3 at = camera3d->GetTransform().Position();
-            camera3d->GetTransform().SetPositionAndRotation(
-                at, Engine::Math::EulerToQuaternion({4.f, 0.f, 0.f}));
+            camera3d->GetTransform().SetPositionAndRotation(at,
+                                                            Engine::Math::EulerToQuaternion({4.f, 0.f, 0.f}));
         }
         // Two frames: the first one also builds the pipeline and the GPU copies of the level.
         renderer.Render({W, H});

@@ -126,5 +126,4 @@ struct Picture {
     }
 };
 
-
 }  // namespace Tessel::Rendering::Testing

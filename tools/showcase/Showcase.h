@@ -11,9 +11,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/GameRenderer.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
-#include "app/GameRenderer.h"
 #include "game/GameBootstrap.h"
 
 namespace Tessel::Pellow::App {

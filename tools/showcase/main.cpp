@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--quality") {
             const auto quality = Tessel::Pellow::App::ParseRenderQuality(argv[++i]);
             if (!quality) {
-                std::fprintf(stderr, "pellow_showcase: --quality expects light, full or auto, got %s\n", argv[i]);
+                std::fprintf(stderr, "pellow_showcase: --quality expects light, full or auto, got %s\n",
+                             argv[i]);
                 return 2;
             }
             options.Quality = *quality;

@@ -355,8 +355,7 @@ TEST_F(GlRenderTest, ProgramBinariesAreCachedAndDamagedOnesRebuilt) {
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
     if (formats <= 0) GTEST_SKIP() << "the driver offers no program binary formats";
-    const std::filesystem::path dir =
-        std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "gfx" / "program-cache";
+    const std::filesystem::path dir = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "gfx" / "program-cache";
     std::filesystem::remove_all(dir);
     const ShaderHandle shader = Shader::FromSource(
         "#pass Fill\nZTest Always\nCull Off\n#vertex\nvoid main() {\n"

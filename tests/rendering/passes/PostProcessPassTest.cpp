@@ -150,7 +150,7 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         {16, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}, {40, 30}, {20, 15}}},
         {0, 8, 1.f, {640, 480}, {}},
         {4, 8, 0.f, {640, 480}, {}},
-        {4, 64, 1.f, {1000, 250}, {}},  // half height 125 < 2 * 64
+        {4, 64, 1.f, {1000, 250}, {}},       // half height 125 < 2 * 64
         {4, 8, 1.f, {640, 480}, {}, false},  // switched off
     };
     for (const Case& c : cases) {
@@ -213,7 +213,8 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
         {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::BloomScatterFinal, 0.7f, 0.4f},
     };
     for (const Case& c : cases) {
-        setup._bloom = {.Active = true, .MaxIterations = 2,
+        setup._bloom = {.Active = true,
+                        .MaxIterations = 2,
                         .DownscaleLimit = 8,
                         .BicubicUpsampling = true,
                         .Threshold = 0.5f,

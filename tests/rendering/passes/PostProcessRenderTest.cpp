@@ -172,7 +172,8 @@ protected:
         return {int(s.x), int(s.y)};
     }
     void SetBloom(PostProcessSetup::BloomSettings::Mode mode, bool bicubic, bool fireflies) {
-        setup->_bloom = {.Active = true, .MaxIterations = 5,
+        setup->_bloom = {.Active = true,
+                         .MaxIterations = 5,
                          .DownscaleLimit = 2,
                          .BicubicUpsampling = bicubic,
                          .Threshold = 1.f,
@@ -480,7 +481,8 @@ TEST_F(PostProcessRenderTest, ShippedGradesReadWarm) {
         setup = PostProcessSetup::Load(path, problems);
         ASSERT_TRUE(setup) << problems.ToString();
         const glm::vec4 grey(0.4f, 0.4f, 0.4f, 1.f);
-        const glm::vec4 out = Post(std::string(path.substr(path.rfind('/') + 1)), grey, {}).Mean({W / 2, H / 2}, 3);
+        const glm::vec4 out =
+            Post(std::string(path.substr(path.rfind('/') + 1)), grey, {}).Mean({W / 2, H / 2}, 3);
         EXPECT_GT(out.r, out.b + 0.02f);
         EXPECT_GE(out.r, out.g);
         EXPECT_NEAR(Picture::Luminance(out), Picture::Luminance(grey), 0.12f);
@@ -504,7 +506,7 @@ TEST_F(PostProcessRenderTest, ShippedBloomHaloesTheFlamesHotCore) {
         for (int x = 0; x < N; ++x) {
             const float r = glm::length(glm::vec2(x + 0.5f, y + 0.5f) / float(N) - 0.5f) * 2.f;
             uint8_t* p = &pixels[static_cast<size_t>(y * N + x) * 4];
-            const glm::vec4 c = r < 0.35f ? glm::vec4(1.f, 0.9f, 0.55f, 1.f)
+            const glm::vec4 c = r < 0.35f  ? glm::vec4(1.f, 0.9f, 0.55f, 1.f)
                                 : r < 0.8f ? glm::vec4(1.f, 0.45f, 0.1f, 0.85f)
                                            : glm::vec4(0.f);
             for (int i = 0; i < 4; ++i)
