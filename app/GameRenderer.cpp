@@ -1,6 +1,13 @@
 #include "app/GameRenderer.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/CommandList.h"
+#include "engine/gfx/RenderSettings.h"
+#include "engine/gfx/Shader.h"
 #include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -10,8 +17,45 @@
 #include "rendering/ActiveRenderPipeline.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/passes/PostProcessSetup.h"
+#include "rendering/passes/ShadowPass.h"
 
 namespace Tessel::Pellow::App {
+
+namespace {
+
+constexpr std::string_view SkyShader = "world/Sky.shader";
+
+}  // namespace
+
+std::optional<RenderQuality> ParseRenderQuality(std::string_view text) {
+    if (text == "auto") return RenderQuality::Auto;
+    if (text == "light") return RenderQuality::Light;
+    if (text == "full") return RenderQuality::Full;
+    return std::nullopt;
+}
+
+const char* ToString(RenderQuality quality) {
+    switch (quality) {
+        case RenderQuality::Light:
+            return "light";
+        case RenderQuality::Full:
+            return "full";
+        case RenderQuality::Auto:
+            break;
+    }
+    return "auto";
+}
+
+RenderQuality ChooseRenderQuality(RenderQuality requested, glm::ivec2 drawableSize) {
+    if (requested != RenderQuality::Auto) return requested;
+#if defined(__EMSCRIPTEN__)
+    (void)drawableSize;
+    return RenderQuality::Light;
+#else
+    return std::min(drawableSize.x, drawableSize.y) < LightQualityShortSide ? RenderQuality::Light
+                                                                            : RenderQuality::Full;
+#endif
+}
 
 GameRenderer::~GameRenderer() {
     Shutdown();
@@ -21,20 +65,36 @@ void GameRenderer::Shutdown() {
     if (!_device) return;
     // The pipeline holds GL resources of this device: let it go while the context is alive.
     Rendering::ActiveRenderPipeline::Install(nullptr);
+    Engine::Gfx::RenderSettings::Skybox().reset();
     _ui.reset();
     _context.reset();
     _device.reset();
 }
 
-bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems) {
+bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems,
+                        RenderQuality quality) {
     _game = &game;
+    _quality = ChooseRenderQuality(quality, size);
     Rendering::Passes::PostProcessSetup::RegisterLoader();
     const auto* db = game.Configuration();
-    const std::string path = db != nullptr ? db->CameraSetup().RenderPipeline.Path
-                                           : std::string(Rendering::RavarUvorazavEdedu::DefaultPath);
+    std::string path;
+    if (db != nullptr)
+        path = _quality == RenderQuality::Light ? db->CameraSetup().LightRenderPipeline.Path
+                                                : db->CameraSetup().RenderPipeline.Path;
+    if (path.empty())
+        path = _quality == RenderQuality::Light ? Rendering::RavarUvorazavEdedu::WebPath
+                                                : Rendering::RavarUvorazavEdedu::DefaultPath;
     auto asset = Rendering::RavarUvorazavEdedu::Load(path, problems);
     if (!asset) return false;
+    // Wherever no fog paints the background the pipeline draws this sky.
+    const Engine::Gfx::ShaderHandle sky = Engine::EngineShaders::Load(SkyShader);
+    if (!sky) {
+        problems.AddFileProblem(SkyShader, "expected the sky shader under the shader folder");
+        return false;
+    }
+    Engine::Gfx::RenderSettings::Skybox() = std::make_shared<Engine::Gfx::Material>(sky, "Sky");
     _device = std::make_unique<Engine::Gfx::GlDevice>(size);
+    _device->SetProgramCache(_programCache);
     _context = std::make_unique<Engine::Gfx::RenderContext>(*_device);
     _ui = std::make_unique<Engine::UI::UIRenderer>();
     Rendering::ActiveRenderPipeline::Install(std::move(asset));
@@ -46,8 +106,61 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     return true;
 }
 
+std::filesystem::path GameRenderer::DefaultProgramCache() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/')
+        return std::filesystem::path(xdg) / "pellow" / "programs";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        return std::filesystem::path(home) / ".cache" / "pellow" / "programs";
+    return {};
+}
+
+void GameRenderer::Present(glm::ivec2 size) {
+    if (!_warm && !_loadingShown) {
+        RenderLoadingPicture(size);
+        _loadingShown = true;
+        return;
+    }
+    Render(size);
+}
+
+void GameRenderer::RenderLoadingPicture(glm::ivec2 size) {
+    if (!_device) return;
+    _device->SetBackbufferSize(size);
+    Engine::Gfx::CommandList cmd("Loading");
+    cmd.SetRenderTarget(Engine::Gfx::RenderTargetIdentifier::CameraTarget(),
+                        Engine::Gfx::LoadAction::DontCare, Engine::Gfx::StoreAction::Store);
+    cmd.SetViewport({0, 0, size.x, size.y});
+    // The sky's horizon colour: the game fades in from it.
+    cmd.ClearRenderTarget(true, true, glm::vec4(0.80f, 0.87f, 0.95f, 1.f));
+    _context->ExecuteCommandList(cmd);
+    _context->Submit();
+}
+
+int GameRenderer::WarmUp(glm::ivec2 size) {
+    if (!_device) return 0;
+    _warm = true;
+    (void)size;
+    // The keywords the pipeline sets while drawing (the shadow filter), set now.
+    if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
+        Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
+    int built = 0;
+    const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
+    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        for (int pass = 0; pass < shader->PassCount(); ++pass)
+            for (const uint32_t variant : shader->ReachableVariants(pass, global))
+                built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;
+    }
+    return built;
+}
+
 void GameRenderer::Render(glm::ivec2 size) {
     if (!_device) return;
+    if (!_warm) WarmUp(size);
+    DrawFrame(size);
+}
+
+void GameRenderer::DrawFrame(glm::ivec2 size) {
     // Flights and other batch jobs may still be moving transforms this frame reads.
     Engine::Jobs::CompleteTransformJobs();
     // The game lays out its screens and aims its flights at the size it is drawn at.

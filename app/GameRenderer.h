@@ -1,11 +1,25 @@
 // Draws the running game into the current GL context: the world through the active render
 // pipeline from the game's camera, then every UI canvas on top.
 //
-// Usage: GameRenderer renderer; if (!renderer.Init(game, problems)) ...; every frame
-// renderer.Render(drawableSize). Needs a current GL context for as long as it lives.
+// Usage: GameRenderer renderer; if (!renderer.Init(game, size, problems, RenderQuality::Auto)) ...;
+// every frame renderer.Present(drawableSize) in a host that shows its frames (the first one is the
+// loading picture), or renderer.Render(drawableSize) for a picture of the game as it stands. Needs
+// a current GL context for as long as it lives.
+//
+// No shader compiles during play: before its first picture of the game the renderer builds every
+// program variant the loaded shaders can reach under the pipeline's keywords (WarmUp), behind the
+// loading picture when presenting. With a program cache folder set, the driver's binaries of those
+// programs are kept there and the next start loads them instead of compiling.
+//
+// Quality: the configuration names two pipelines, the full one for desktops and a light one for
+// phones, the web and small screens. A host passes what the player or its platform asked for
+// (RenderQuality::Auto lets ChooseRenderQuality decide from the platform and the screen size).
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
@@ -20,6 +34,19 @@ class GameBootstrap;
 
 namespace Tessel::Pellow::App {
 
+enum class RenderQuality { Auto, Light, Full };
+
+// "auto", "light" or "full"; nothing for any other text.
+std::optional<RenderQuality> ParseRenderQuality(std::string_view text);
+const char* ToString(RenderQuality quality);
+
+// Screens whose short side has fewer pixels than this draw the light pipeline under Auto.
+inline constexpr int LightQualityShortSide = 480;
+
+// What Auto means here: light in the browser and on a small drawable, full otherwise. Light and
+// Full are kept as asked.
+RenderQuality ChooseRenderQuality(RenderQuality requested, glm::ivec2 drawableSize);
+
 class GameRenderer {
 public:
     GameRenderer() = default;
@@ -27,18 +54,40 @@ public:
     GameRenderer(const GameRenderer&) = delete;
     GameRenderer& operator=(const GameRenderer&) = delete;
 
-    // Loads the pipeline the configuration names and makes the device; false with problems.
-    bool Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems);
+    // Loads the pipeline of the chosen quality that the configuration names, installs the sky and
+    // makes the device; false with problems.
+    bool Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems,
+              RenderQuality quality = RenderQuality::Auto);
+    // The game's picture; warms up first if that has not been done.
     void Render(glm::ivec2 size);
+    // What a host shows each frame: the loading picture on the first call, then Render.
+    void Present(glm::ivec2 size);
+    // A plain sky-coloured picture that needs no program at all.
+    void RenderLoadingPicture(glm::ivec2 size);
+    // Builds every reachable program variant of every loaded shader; the number built or loaded.
+    int WarmUp(glm::ivec2 size);
+    bool WarmedUp() const { return _warm; }
+    // Set before Init; empty (the default) keeps no binaries.
+    void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
+    // $XDG_CACHE_HOME/pellow/programs, else ~/.cache/pellow/programs; empty without either.
+    static std::filesystem::path DefaultProgramCache();
     // Releases every GL resource; call while the context is still current.
     void Shutdown();
     Engine::Gfx::Device* Device() const { return _device.get(); }
+    // Light or Full once Init has run.
+    RenderQuality Quality() const { return _quality; }
 
 private:
+    void DrawFrame(glm::ivec2 size);
+
     GameBootstrap* _game = nullptr;
     std::unique_ptr<Engine::Gfx::GlDevice> _device;
     std::unique_ptr<Engine::Gfx::RenderContext> _context;
     std::unique_ptr<Engine::UI::UIRenderer> _ui;
+    RenderQuality _quality = RenderQuality::Auto;
+    std::filesystem::path _programCache;
+    bool _warm = false;
+    bool _loadingShown = false;
 };
 
 }  // namespace Tessel::Pellow::App

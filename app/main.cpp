@@ -123,11 +123,16 @@ int main(int argc, char** argv) {
                          Engine::Gfx::Camera::SetScreenSize(host.DrawableSize());
                          game.Start();
                          Engine::Problems renderProblems;
-                         if (!renderer.Init(game, host.DrawableSize(), renderProblems)) {
+                         const auto quality = Tessel::Pellow::App::ParseRenderQuality(options.Quality)
+                                                  .value_or(Tessel::Pellow::App::RenderQuality::Auto);
+                         renderer.SetProgramCache(Tessel::Pellow::App::GameRenderer::DefaultProgramCache());
+                         if (!renderer.Init(game, host.DrawableSize(), renderProblems, quality)) {
                              renderProblems.Print(std::cerr);
                              return 2;
                          }
-                         host.SetRender([&] { renderer.Render(host.DrawableSize()); });
+                         Engine::Log::Info("render quality: ",
+                                           Tessel::Pellow::App::ToString(renderer.Quality()));
+                         host.SetRender([&] { renderer.Present(host.DrawableSize()); });
                          // F3 or a three-finger tap: frame time, slowest systems, draws, allocations.
                          auto* device = static_cast<Engine::Gfx::GlDevice*>(renderer.Device());
                          scene.CreateGameObject("DebugOverlay")

@@ -1,9 +1,14 @@
-// Frame time of the full pipeline (cascaded shadows, intermediate-free forward path, world UI) against
-// the bare forward path (cull, clear, opaque draws, sky) on the same scene: boxes on a snow field
-// under the sun, 540 x 960 on an offscreen GL ES context (llvmpipe on CI machines). Each iteration
-// waits for the GPU, so the times include the drawing. The ratio full / bare is printed at the end.
-#include <cmath>
+// Frame time of the render pipeline on the real game scene at 540 x 960 on an offscreen GL ES context
+// (llvmpipe on machines without a GPU): the shipped full and light pipelines against the bare forward
+// path (cull, clear, opaque and transparent draws, sky, straight into the target). The game is
+// started on the headless host and played until the first field, standing in the snow with the
+// flame firing. Each iteration waits for the GPU, so the times include the drawing. The ratios
+// full / bare and light / bare are printed at the end.
+//
+// Finds the source tree (assets and shaders) from PELLOW_SOURCE_ROOT, or by walking up from the
+// executable and the working directory; a run without it or without GL fails with exit code 1.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,23 +16,28 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/base/Random.h"
 #include "engine/fx/EngineShaders.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/GlDevice.h"
-#include "engine/gfx/LightSource.h"
-#include "engine/gfx/Material.h"
-#include "engine/gfx/Mesh.h"
-#include "engine/gfx/Primitives.h"
 #include "engine/gfx/RenderContext.h"
 #include "engine/gfx/RenderSettings.h"
-#include "engine/gfx/Renderer.h"
-#include "engine/math/MathUtil.h"
+#include "engine/input/PointerEvent.h"
+#include "engine/input/PointerQueue.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/platform/headless/HeadlessHost.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransformBatch.h"
+#include "engine/ui/EventSystem.h"
+#include "game/GameBootstrap.h"
+#include "game/GlobalState.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/VizurEzarozed.h"
+#include "rendering/passes/PostProcessSetup.h"
+#include "tests/rendering/OffscreenGl.h"
 
 namespace {
 
@@ -37,165 +47,226 @@ using Tessel::Rendering::VizurEzarozed;
 
 constexpr int Width = 540, Height = 960;
 
-// The source tree holds the assets and shaders; this file sits in its bench/ folder.
-std::filesystem::path SourceDir() {
-    return PELLOW_SOURCE_DIR;
+bool IsSourceTree(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::exists(dir / "assets/db/DbManager.json", ec) &&
+           std::filesystem::exists(dir / "shaders/world", ec);
 }
 
-bool MakeContext() {
-    EGLDisplay display =
-        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
-    const EGLint attrs[] = {EGL_SURFACE_TYPE,
-                            EGL_PBUFFER_BIT,
-                            EGL_RENDERABLE_TYPE,
-                            EGL_OPENGL_ES3_BIT,
-                            EGL_RED_SIZE,
-                            8,
-                            EGL_GREEN_SIZE,
-                            8,
-                            EGL_BLUE_SIZE,
-                            8,
-                            EGL_DEPTH_SIZE,
-                            24,
-                            EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, attrs, &config, 1, &count) || count < 1) return false;
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttrs);
-    const EGLint surfaceAttrs[] = {EGL_WIDTH, Width, EGL_HEIGHT, Height, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttrs);
-    return context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE &&
-           eglMakeCurrent(display, surface, surface, context);
+// The folder holding assets/ and shaders/: PELLOW_SOURCE_ROOT, else the first parent of the
+// executable or of the working directory that has both. Empty when there is none.
+std::filesystem::path FindSourceTree() {
+    if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
+        return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
+    std::error_code ec;
+    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
+                                        std::filesystem::current_path(ec)}) {
+        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
+            if (IsSourceTree(dir)) return dir;
+            if (dir == dir.parent_path()) break;
+        }
+    }
+    return {};
 }
 
-// The scene of both benchmarks, built once: a 40 x 40 snow field of 32 x 32 cells, 24 boxes, one sun.
-struct BenchScene {
-    std::unique_ptr<GlDevice> Device;
-    std::unique_ptr<RenderContext> Context;
+struct Pipelines {
     std::shared_ptr<RavarUvorazavEdedu> Asset;
     std::unique_ptr<VizurEzarozed> Pipeline;
-    std::vector<std::unique_ptr<Renderer>> Renderers;
-    LightSource Sun;
-    CameraView Camera;
+};
 
-    static BenchScene* Get() {
-        static std::unique_ptr<BenchScene> scene = Create();
-        return scene.get();
+// The game in its first field, its GL device and both shipped pipelines, built once.
+struct GameScene {
+    std::unique_ptr<Tessel::Rendering::Testing::OffscreenGl> Gl;
+    std::unique_ptr<Engine::Scene> Scene;
+    std::unique_ptr<Tessel::Pellow::GameBootstrap> Game;
+    std::unique_ptr<Engine::HeadlessHost> Host;
+    Engine::UI::EventSystem Events;
+    std::unique_ptr<GlDevice> Device;
+    std::unique_ptr<RenderContext> Context;
+    Pipelines Full, Light;
+    CameraView Camera;
+    std::string Error;
+
+    static GameScene& Get() {
+        static GameScene scene;
+        static bool built = (scene.Build(), true);
+        (void)built;
+        return scene;
     }
 
-    static std::unique_ptr<BenchScene> Create() {
-        if (!MakeContext()) return nullptr;
-        const std::filesystem::path source = SourceDir();
+    void Build() {
+        const std::filesystem::path source = FindSourceTree();
+        if (source.empty()) {
+            Error = "no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)";
+            return;
+        }
+        Gl = Tessel::Rendering::Testing::OffscreenGl::Create(Width, Height, Error);
+        if (!Gl) return;
         Engine::AssetRoot::SetRoot(source / "assets");
         Engine::EngineShaders::SetRoot(source / "shaders");
+        Engine::Random::InitState(7);
+        Engine::SeedGuids(7);
+        Engine::Gfx::Camera::SetScreenSize({Width, Height});
+        Scene = std::make_unique<Engine::Scene>();
+        Game = std::make_unique<Tessel::Pellow::GameBootstrap>(*Scene);
         Engine::Problems problems;
-        auto s = std::make_unique<BenchScene>();
-        s->Asset = RavarUvorazavEdedu::Load(RavarUvorazavEdedu::DefaultPath, problems);
-        if (!s->Asset) return nullptr;
-        s->Device = std::make_unique<GlDevice>(glm::ivec2(Width, Height));
-        s->Context = std::make_unique<RenderContext>(*s->Device);
-        s->Pipeline = s->Asset->CreatePipeline();
+        if (!Game->Load(problems)) {
+            Error = problems.ToString();
+            return;
+        }
+        Events.Install();
+        Game->Start();
+        Host = std::make_unique<Engine::HeadlessHost>(*Scene);
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        Host->RunFrame();
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {Width * 0.5f, Height * 0.5f}});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {Width * 0.5f, Height * 0.5f}});
+        // The camp, the way out and the fly-over, until play starts in the field.
+        for (int i = 0; i < 3000 && Game->State()->Phase != Tessel::Pellow::GamePhase::BattleProgress; ++i)
+            Host->RunFrame();
+        if (Game->State()->Phase != Tessel::Pellow::GamePhase::BattleProgress) {
+            Error = "the game never reached the field";
+            return;
+        }
+        // A few steps into the snow with the finger on the stick, so the flame fires and melts.
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {Width * 0.5f, Height * 0.25f}});
+        for (int i = 0; i < 40; ++i) {
+            Engine::PointerQueue::Push(
+                {Engine::PointerEventType::Drag, 1, {Width * 0.5f, Height * 0.25f + 60.f}});
+            Host->RunFrame();
+        }
+        Engine::Jobs::CompleteTransformJobs();
+
+        Device = std::make_unique<GlDevice>(glm::ivec2(Width, Height));
+        Context = std::make_unique<RenderContext>(*Device);
+        Tessel::Rendering::Passes::PostProcessSetup::RegisterLoader();
+        for (auto [pipelines, path] : {std::pair{&Full, RavarUvorazavEdedu::DefaultPath},
+                                       std::pair{&Light, RavarUvorazavEdedu::WebPath}}) {
+            pipelines->Asset = RavarUvorazavEdedu::Load(path, problems);
+            if (!pipelines->Asset) {
+                Error = problems.ToString();
+                return;
+            }
+            pipelines->Pipeline = pipelines->Asset->CreatePipeline();
+        }
         RenderSettings::Skybox() =
             std::make_shared<Material>(Engine::EngineShaders::Load("world/Sky.shader"), "Sky");
-
-        auto snow = std::make_shared<Material>(Engine::EngineShaders::Load("world/Snow.shader"), "Snow");
-        s->Add(Primitives::BumpyGrid(40.f, 32, 0.2f, {1.0f, 1.0f}), snow, glm::mat4(1.f));
-        const MeshHandle cube = Primitives::Cube();
-        const ShaderHandle lit = Engine::EngineShaders::Load("world/Lit.shader");
-        for (int i = 0; i < 24; ++i) {
-            auto m = std::make_shared<Material>(lit, "Box");
-            m->SetColor("_BaseColor", {0.4f + 0.02f * float(i), 0.5f, 0.9f - 0.02f * float(i), 1.f});
-            const glm::vec3 at(float(i % 6) * 2.5f - 6.f, 0.6f, float(i / 6) * 3.f - 3.f);
-            s->Add(cube, m, glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(1.2f)));
+        Camera = Game->State()->Camera()->GetView();
+        Camera.Rect = {0, 0, Width, Height};
+        // Every program and target of both pipelines made before timing starts.
+        for (int i = 0; i < 3; ++i) {
+            Draw(Full);
+            Draw(Light);
         }
-        s->Sun.Shadows = LightShadows::Soft;
-        s->Sun.ShadowBias = 1.5f;
-        s->Sun.ShadowNormalBias = 1.2f;
-        s->Sun.SetLocalToWorld(glm::mat4_cast(Engine::Math::EulerToQuaternion({45, 120, 0})));
-        s->Camera.Rect = {0, 0, Width, Height};
-        s->Camera.FieldOfView = 50.f;
-        s->Camera.Position = {0, 11, -7.5f};
-        s->Camera.Rotation = Engine::Math::EulerToQuaternion({55, 0, 0});
-        return s;
     }
 
-    void Add(MeshHandle mesh, std::shared_ptr<Material> m, const glm::mat4& world) {
-        Renderers.push_back(std::make_unique<Renderer>());
-        Renderers.back()->SetMesh(mesh);
-        Renderers.back()->SetMaterial(std::move(m));
-        Renderers.back()->SetLocalToWorld(world);
+    void Draw(Pipelines& p) {
+        p.Pipeline->Render(*Context, std::span(&Camera, 1));
+        glFinish();
     }
 };
 
+void RunPipeline(benchmark::State& state, Pipelines GameScene::*which) {
+    GameScene& s = GameScene::Get();
+    if (!s.Error.empty()) return state.SkipWithError(s.Error.c_str());
+    for (auto _ : state)
+        s.Draw(s.*which);
+}
+
 void BM_FullPipeline(benchmark::State& state) {
-    BenchScene* s = BenchScene::Get();
-    if (!s) return state.SkipWithError("no offscreen GL ES context or pipeline asset");
-    for (auto _ : state) {
-        s->Pipeline->Render(*s->Context, std::span(&s->Camera, 1));
-        glFinish();
-    }
+    RunPipeline(state, &GameScene::Full);
 }
 BENCHMARK(BM_FullPipeline)->Unit(benchmark::kMillisecond);
 
-// The same world drawn without the pipeline: no shadow map, no light set-up beyond the sun's
-// globals, straight into the camera target.
+void BM_LightPipeline(benchmark::State& state) {
+    RunPipeline(state, &GameScene::Light);
+}
+BENCHMARK(BM_LightPipeline)->Unit(benchmark::kMillisecond);
+
+// The same world drawn without the pipeline: no shadow map, no post-processing, the sun's globals
+// only, straight into the camera target.
 void BM_BareForward(benchmark::State& state) {
-    BenchScene* s = BenchScene::Get();
-    if (!s) return state.SkipWithError("no offscreen GL ES context or pipeline asset");
+    GameScene& s = GameScene::Get();
+    if (!s.Error.empty()) return state.SkipWithError(s.Error.c_str());
     CullingResults cull;
     CommandList cmd("Bare");
-    const glm::vec4 towardsSun(-s->Sun.Forward(), 0.f), color = s->Sun.FinalColor();
+    const int lightCount = Shader::PropertyToID("_DirectionalLightCount"),
+              cascadeCount = Shader::PropertyToID("_CascadeCount"),
+              colors = Shader::PropertyToID("_DirectionalLightColors"),
+              directions = Shader::PropertyToID("_DirectionalLightDirectionsAndMasks");
+    const DrawingSettings opaque(ShaderTagId(VizurEzarozed::WorldPassTag), SortingCriteria::CommonOpaque);
+    const DrawingSettings transparent(ShaderTagId(VizurEzarozed::WorldPassTag),
+                                      SortingCriteria::CommonTransparent);
     for (auto _ : state) {
-        s->Context->Cull(s->Camera, 0.f, cull);
-        s->Context->SetupCameraProperties(s->Camera);
-        cmd.SetGlobalInt(Shader::PropertyToID("_DirectionalLightCount"), 1);
-        cmd.SetGlobalInt(Shader::PropertyToID("_CascadeCount"), 0);
-        cmd.SetGlobalVectorArray(Shader::PropertyToID("_DirectionalLightColors"), std::span(&color, 1));
-        cmd.SetGlobalVectorArray(Shader::PropertyToID("_DirectionalLightDirectionsAndMasks"),
-                                 std::span(&towardsSun, 1));
+        s.Context->Cull(s.Camera, 0.f, cull);
+        s.Context->SetupCameraProperties(s.Camera);
+        glm::vec4 color(0.f), towardsSun(0.f, 1.f, 0.f, 0.f);
+        for (const VisibleLight& light : cull.VisibleLights)
+            if (light.Type == LightType::Directional) {
+                color = light.FinalColor;
+                towardsSun = glm::vec4(-glm::vec3(light.LocalToWorld[2]), 0.f);
+                break;
+            }
+        cmd.SetGlobalInt(lightCount, 1);
+        cmd.SetGlobalInt(cascadeCount, 0);
+        cmd.SetGlobalVectorArray(colors, std::span(&color, 1));
+        cmd.SetGlobalVectorArray(directions, std::span(&towardsSun, 1));
         cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget(), LoadAction::DontCare, StoreAction::Store);
         cmd.ClearRenderTarget(true, true, glm::vec4(0.f));
-        s->Context->ExecuteCommandList(cmd);
+        s.Context->ExecuteCommandList(cmd);
         cmd.Clear();
-        s->Context->DrawRenderers(
-            cull, DrawingSettings(ShaderTagId(VizurEzarozed::WorldPassTag), SortingCriteria::CommonOpaque),
-            FilteringSettings{RenderQueueRange::Opaque()});
-        s->Context->DrawSkybox(s->Camera);
-        s->Context->Submit();
+        s.Context->DrawRenderers(cull, opaque, FilteringSettings{RenderQueueRange::Opaque()});
+        s.Context->DrawSkybox(s.Camera);
+        s.Context->DrawRenderers(cull, transparent, FilteringSettings{RenderQueueRange::Transparent()});
+        s.Context->Submit();
         glFinish();
     }
 }
 BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then full / bare.
+// Prints the usual table, then each pipeline over the bare path; remembers whether any run failed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
+        for (const Run& run : runs) {
+            if (run.error_occurred) _failed = true;
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
                 _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto full = _times.find("BM_FullPipeline"), bare = _times.find("BM_BareForward");
-        if (full != _times.end() && bare != _times.end() && bare->second > 0.0)
-            std::printf("full pipeline / bare forward: %.2f\n", full->second / bare->second);
+        const auto bare = _times.find("BM_BareForward");
+        if (bare == _times.end() || bare->second <= 0.0) return;
+        for (const char* name : {"BM_FullPipeline", "BM_LightPipeline"})
+            if (const auto it = _times.find(name); it != _times.end())
+                std::printf("%s / bare forward: %.2f\n", name + 3, it->second / bare->second);
     }
+    bool Failed() const { return _failed; }
 
 private:
     std::map<std::string, double> _times;
+    bool _failed = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    Engine::JobScheduler::Init(0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    // The GL objects and the game go before the context and the job system do.
+    GameScene& s = GameScene::Get();
+    s.Full.Pipeline.reset();
+    s.Light.Pipeline.reset();
+    RenderSettings::Skybox().reset();
+    s.Context.reset();
+    s.Device.reset();
+    if (s.Game) s.Game->Stop();
+    if (s.Scene) s.Scene->Clear();
+    Engine::JobScheduler::Shutdown();
+    return reporter.Failed() ? 1 : 0;
 }

@@ -49,7 +49,7 @@ public:
     virtual Engine::Gfx::TextureHandle EnvironmentTexture() const = 0;
     virtual Engine::Gfx::TextureHandle PuddleNoise() const = 0;
     virtual Engine::Gfx::TextureHandle GroundMap() const = 0;
-    // A global fog material is set: it paints the background, so the sky is not drawn.
+    // A global fog is set and switched on: it paints the background, so the sky is not drawn.
     virtual bool HasGlobalFog() const = 0;
     // A pass bound to this setup, one per pipeline; the setup must outlive it.
     virtual std::unique_ptr<IPostProcessStage> CreateStage() = 0;

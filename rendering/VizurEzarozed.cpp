@@ -212,7 +212,11 @@ void VizurEzarozed::DrawWorld(RenderContext& context, const CameraView& camera) 
     FilteringSettings filtering{RenderQueueRange::Opaque(), -1, 0xffffffffu};
     context.DrawRenderers(_cullingResults, drawing, filtering);
 
-    if (!(_postProcessing && _postProcessing->HasGlobalFog())) context.DrawSkybox(camera);
+    // The fog paints the background from the depth copy; without that copy it leaves the picture
+    // alone, so the sky has to be drawn.
+    const bool fogPaintsSky =
+        _postProcessing && _postProcessing->HasGlobalFog() && _cameraSettings._copyDepthAttachment;
+    if (!fogPaintsSky) context.DrawSkybox(camera);
 
     if (_cameraSettings._copyColorAttachment || _cameraSettings._copyDepthAttachment)
         CopyAttachments(context, camera);

@@ -38,7 +38,7 @@ HeadlessCamera::~HeadlessCamera() {
     if (_gl) _gl->MakeCurrent();
 }
 
-bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size) {
+bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size, RenderQuality quality) {
     std::string error;
     _gl = Engine::GlContext::Create(
         {.Width = size.x, .Height = size.y, .Hidden = true, .Offscreen = true, .VSync = false}, error);
@@ -51,7 +51,7 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size) {
         return false;
     }
     Engine::Problems problems;
-    if (!_renderer.Init(game, _gl->DrawableSize(), problems)) {
+    if (!_renderer.Init(game, _gl->DrawableSize(), problems, quality)) {
         problems.Print(std::cerr);
         _gl.reset();
         return false;
@@ -82,7 +82,7 @@ bool HeadlessCamera::Shoot(const std::string& path) {
 // A build without the desktop backend has no GL context to draw offscreen with.
 HeadlessCamera::HeadlessCamera() = default;
 HeadlessCamera::~HeadlessCamera() = default;
-bool HeadlessCamera::Open(GameBootstrap&, glm::ivec2) {
+bool HeadlessCamera::Open(GameBootstrap&, glm::ivec2, RenderQuality) {
     std::fprintf(stderr, "pellow: this build has no offscreen GL for screenshots\n");
     return false;
 }

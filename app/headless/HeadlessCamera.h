@@ -28,7 +28,7 @@ public:
     HeadlessCamera(const HeadlessCamera&) = delete;
     HeadlessCamera& operator=(const HeadlessCamera&) = delete;
 
-    bool Open(GameBootstrap& game, glm::ivec2 size);
+    bool Open(GameBootstrap& game, glm::ivec2 size, RenderQuality quality = RenderQuality::Auto);
     bool IsOpen() const { return _gl != nullptr; }
     // Renders the frame as it stands and writes it; creates the folder. False when the file could not
     // be written.

@@ -49,17 +49,19 @@ struct SetGlobalMatrix {
     int Id;
     glm::mat4 Value;
 };
+// Array values live in the list's own buffers (ArrayData), so recording them allocates nothing
+// once the buffers have grown: Offset and Count index the list's buffer of that element type.
 struct SetGlobalFloatArray {
     int Id;
-    std::vector<float> Values;
+    uint32_t Offset, Count;
 };
 struct SetGlobalVectorArray {
     int Id;
-    std::vector<glm::vec4> Values;
+    uint32_t Offset, Count;
 };
 struct SetGlobalMatrixArray {
     int Id;
-    std::vector<glm::mat4> Values;
+    uint32_t Offset, Count;
 };
 struct SetGlobalTexture {
     int Id;
@@ -128,7 +130,20 @@ public:
     const std::string& Name() const { return _name; }
     const std::vector<Command>& Commands() const { return _commands; }
     int Count() const { return static_cast<int>(_commands.size()); }
-    void Clear() { _commands.clear(); }
+    void Clear() {
+        _commands.clear();
+        _floats.clear();
+        _vectors.clear();
+        _matrices.clear();
+    }
+    // The values of an array command recorded in this list.
+    std::span<const float> ArrayData(const Cmd::SetGlobalFloatArray& c) const { return Slice(_floats, c); }
+    std::span<const glm::vec4> ArrayData(const Cmd::SetGlobalVectorArray& c) const {
+        return Slice(_vectors, c);
+    }
+    std::span<const glm::mat4> ArrayData(const Cmd::SetGlobalMatrixArray& c) const {
+        return Slice(_matrices, c);
+    }
 
     void BeginSample(std::string_view name) { _commands.push_back(Cmd::BeginSample{std::string(name)}); }
     void EndSample(std::string_view name) { _commands.push_back(Cmd::EndSample{std::string(name)}); }
@@ -138,13 +153,16 @@ public:
     void SetGlobalVector(int id, const glm::vec4& v) { _commands.push_back(Cmd::SetGlobalVector{id, v}); }
     void SetGlobalMatrix(int id, const glm::mat4& v) { _commands.push_back(Cmd::SetGlobalMatrix{id, v}); }
     void SetGlobalFloatArray(int id, std::span<const float> v) {
-        _commands.push_back(Cmd::SetGlobalFloatArray{id, {v.begin(), v.end()}});
+        _commands.push_back(
+            Cmd::SetGlobalFloatArray{id, Append(_floats, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalVectorArray(int id, std::span<const glm::vec4> v) {
-        _commands.push_back(Cmd::SetGlobalVectorArray{id, {v.begin(), v.end()}});
+        _commands.push_back(
+            Cmd::SetGlobalVectorArray{id, Append(_vectors, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalMatrixArray(int id, std::span<const glm::mat4> v) {
-        _commands.push_back(Cmd::SetGlobalMatrixArray{id, {v.begin(), v.end()}});
+        _commands.push_back(
+            Cmd::SetGlobalMatrixArray{id, Append(_matrices, v), static_cast<uint32_t>(v.size())});
     }
     void SetGlobalTexture(int id, const RenderTargetIdentifier& t) {
         _commands.push_back(Cmd::SetGlobalTexture{id, t});
@@ -197,8 +215,23 @@ public:
     }
 
 private:
+    template <typename T>
+    static uint32_t Append(std::vector<T>& buffer, std::span<const T> values) {
+        const auto offset = static_cast<uint32_t>(buffer.size());
+        for (const T& v : values)
+            buffer.push_back(v);
+        return offset;
+    }
+    template <typename T, typename C>
+    static std::span<const T> Slice(const std::vector<T>& buffer, const C& c) {
+        return std::span<const T>(buffer).subspan(c.Offset, c.Count);
+    }
+
     std::string _name;
     std::vector<Command> _commands;
+    std::vector<float> _floats;
+    std::vector<glm::vec4> _vectors;
+    std::vector<glm::mat4> _matrices;
 };
 
 }  // namespace Engine::Gfx

@@ -97,6 +97,10 @@ public:
     // first. False when the device has no pixels (the null device) or the target is not colour.
     virtual bool ReadPixels(RenderTargetHandle target, const PixelRect& rect, std::vector<uint8_t>& rgba) = 0;
 
+    // Builds the program of one variant ahead of its first draw, so no draw waits for a compile.
+    // False when the variant does not build (or the device has no programs).
+    virtual bool PrepareProgram(ShaderHandle /*shader*/, int /*pass*/, uint32_t /*variant*/) { return false; }
+
     virtual void OnDestroyed(MeshHandle) {}
     virtual void OnDestroyed(TextureHandle) {}
     virtual void OnDestroyed(ShaderHandle) {}

@@ -1,6 +1,8 @@
 #include "engine/gfx/GlDevice.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -606,22 +608,143 @@ bool GlDevice::ReadPixels(RenderTargetHandle target, const PixelRect& r, std::ve
 // --- Programs ---------------------------------------------------------------------------------------
 
 GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
-    const Shader* shader = Shader::Get(call.Shader);
+    return Program(call.Shader, call.Pass, call.Variant, !call.Instances.empty());
+}
+
+bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
+    const Shader* s = Shader::Get(shader);
+    if (!s || pass < 0 || pass >= s->PassCount()) return false;
+    return Program(shader, pass, variant, false) != nullptr;
+}
+
+namespace {
+
+// FNV-1a, 64 bits: names a cached binary by the sources it was built from.
+uint64_t Fnv1a(std::string_view text, uint64_t hash = 1469598103934665603ull) {
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string GlString(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "";
+}
+
+constexpr char CacheMagic[8] = {'P', 'L', 'W', 'P', 'R', 'G', '1', '\n'};
+
+}  // namespace
+
+// File layout: magic, driver string length and bytes, binary format, binary length and bytes.
+bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::string& driver) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto take = [&](void* out, size_t n) {
+        if (data.size() - at < n) return false;
+        std::memcpy(out, data.data() + at, n);
+        at += n;
+        return true;
+    };
+    char magic[sizeof CacheMagic];
+    uint32_t driverLength = 0, binaryLength = 0;
+    GLenum format = 0;
+    if (!take(magic, sizeof magic) || std::memcmp(magic, CacheMagic, sizeof magic) != 0 ||
+        !take(&driverLength, sizeof driverLength) || driverLength != driver.size() ||
+        data.compare(at, driverLength, driver) != 0)
+        return false;
+    at += driverLength;
+    if (!take(&format, sizeof format) || !take(&binaryLength, sizeof binaryLength) ||
+        data.size() - at != binaryLength)
+        return false;
+#if defined(__EMSCRIPTEN__)
+    (void)format;
+    return false;  // WebGL has no program binaries
+#else
+    p.Program = glCreateProgram();
+    glProgramBinary(p.Program, format, data.data() + at, static_cast<GLsizei>(binaryLength));
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
+    if (ok) return true;
+    // The driver changed under the same strings, or the file is damaged: build from source.
+    glDeleteProgram(p.Program);
+    p.Program = 0;
+    return false;
+#endif
+}
+
+void GlDevice::StoreInCache(const GlProgram& p, const std::string& file, const std::string& driver) {
+#if defined(__EMSCRIPTEN__)
+    (void)p, (void)file, (void)driver;
+#else
+    GLint length = 0;
+    glGetProgramiv(p.Program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::string binary(static_cast<size_t>(length), '\0');
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(p.Program, length, &written, &format, binary.data());
+    if (written <= 0) return;
+    std::error_code ec;
+    std::filesystem::create_directories(_programCache, ec);
+    // Written aside and renamed, so a run stopped halfway never leaves a torn file to load.
+    const std::string partial = file + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        const auto driverLength = static_cast<uint32_t>(driver.size());
+        const auto binaryLength = static_cast<uint32_t>(written);
+        out.write(CacheMagic, sizeof CacheMagic);
+        out.write(reinterpret_cast<const char*>(&driverLength), sizeof driverLength);
+        out.write(driver.data(), static_cast<std::streamsize>(driver.size()));
+        out.write(reinterpret_cast<const char*>(&format), sizeof format);
+        out.write(reinterpret_cast<const char*>(&binaryLength), sizeof binaryLength);
+        out.write(binary.data(), written);
+        if (!out) return;
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) std::filesystem::remove(partial, ec);
+#endif
+}
+
+GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint32_t variant,
+                                       bool instanced) {
+    const Shader* shader = Shader::Get(shaderHandle);
     if (!shader) return nullptr;
-    const bool instanced = !call.Instances.empty();
-    const ProgramKey key{call.Shader.Id, call.Pass, call.Variant, instanced};
+    const ProgramKey key{shaderHandle.Id, pass, variant, instanced};
     if (auto it = _programs.find(key); it != _programs.end())
         return it->second->Failed ? nullptr : it->second.get();
 
     auto prog = std::make_unique<GlProgram>();
     GlProgram& p = *prog;
     _programs[key] = std::move(prog);
-    const std::string label = shader->VariantLabel(call.Pass, call.Variant, instanced);
+    const std::string label = shader->VariantLabel(pass, variant, instanced);
+    const std::string sources[2] = {shader->StageSource(pass, variant, true, instanced),
+                                    shader->StageSource(pass, variant, false, instanced)};
+
+    std::string cacheFile, driver;
+    GLint formats = 0;
+    if (!_programCache.empty()) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats > 0) {
+        driver = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION);
+        char name[40];
+        std::snprintf(name, sizeof name, "%016llx.bin",
+                      static_cast<unsigned long long>(Fnv1a(sources[1], Fnv1a(sources[0]))));
+        cacheFile = (_programCache / name).string();
+        if (LinkFromCache(p, cacheFile, driver)) {
+            ++_cachedProgramLoads;
+            ReadUniforms(p);
+            return &p;
+        }
+    }
+
     GLuint stages[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
         const bool vertex = s == 0;
-        const std::string src = shader->StageSource(call.Pass, call.Variant, vertex, instanced);
-        const char* text = src.c_str();
+        const char* text = sources[s].c_str();
         stages[s] = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
         glShaderSource(stages[s], 1, &text, nullptr);
         glCompileShader(stages[s]);
@@ -640,6 +763,9 @@ GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
         for (int a = 0; a < VertexAttributeCount; ++a)
             glBindAttribLocation(p.Program, a, AttributeNames[a]);
         glBindAttribLocation(p.Program, AttributeLocation::InstanceMatrix, "a_InstanceMatrix");
+#if !defined(__EMSCRIPTEN__)
+        if (!cacheFile.empty()) glProgramParameteri(p.Program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
         glLinkProgram(p.Program);
         GLint ok = GL_FALSE;
         glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
@@ -651,7 +777,12 @@ GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
     for (GLuint s : stages)
         glDeleteShader(s);
     if (p.Failed) return nullptr;
+    if (!cacheFile.empty()) StoreInCache(p, cacheFile, driver);
+    ReadUniforms(p);
+    return &p;
+}
 
+void GlDevice::ReadUniforms(GlProgram& p) {
     GLint count = 0, maxLen = 0;
     glGetProgramiv(p.Program, GL_ACTIVE_UNIFORMS, &count);
     glGetProgramiv(p.Program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
@@ -674,7 +805,6 @@ GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
         }
         p.Uniforms.push_back(u);
     }
-    return &p;
 }
 
 void GlDevice::ApplyState(const RenderState& s) {

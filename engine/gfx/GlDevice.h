@@ -7,6 +7,12 @@
 // Front faces are clockwise (the left-handed world seen through a GL view matrix).
 // What it does not: multisampling, base-vertex draws (meshes keep BaseVertex 0), compute.
 //
+// Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
+// driver binary under dir, named by a hash of its sources; the next run loads it instead of
+// compiling, when the file was written by the same driver (vendor, renderer and version strings)
+// and the driver takes it back. A driver without binary formats, or an unwritable folder, just
+// compiles as before.
+//
 // Errors: a shader variant that fails to compile or link is logged once with the file, pass,
 // variant and the driver's log, and its draws are skipped; a missing texture binds the grey
 // "Missing" texture (depth 1 for shadow samplers); an RGBA16F target on a device without float
@@ -14,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +51,8 @@ public:
     void SetViewport(const PixelRect& rect) override;
     void SetDepthBias(float bias, float slopeBias) override;
     void Draw(const DrawCall& call) override;
+    bool PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) override;
+    void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
     bool CopyTexture(RenderTargetHandle src, RenderTargetHandle dst) override;
     void Flush() override;
     bool ReadPixels(RenderTargetHandle target, const PixelRect& rect, std::vector<uint8_t>& rgba) override;
@@ -56,6 +65,8 @@ public:
     // Inspection for tests and the debug overlay.
     uint64_t DrawsMade() const { return _drawsMade; }
     int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
+    // Programs taken from the binary cache instead of being compiled, since the device was made.
+    int CachedProgramLoads() const { return _cachedProgramLoads; }
     // Bytes sent to vertex buffers by the last Draw of a mesh (after its first full upload).
     size_t LastVertexUploadBytes() const { return _lastVertexUpload; }
     // The format a target actually got (RGBA16F may become RGBA8).
@@ -83,6 +94,10 @@ private:
     GlTexture* SyncTexture(TextureHandle h);
     GlTarget* SyncTarget(RenderTargetHandle h);
     GlProgram* Program(const DrawCall& call);
+    GlProgram* Program(ShaderHandle shader, int pass, uint32_t variant, bool instanced);
+    bool LinkFromCache(GlProgram& p, const std::string& file, const std::string& driver);
+    void StoreInCache(const GlProgram& p, const std::string& file, const std::string& driver);
+    void ReadUniforms(GlProgram& p);
     unsigned FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb);
     void ApplyState(const RenderState& s);
     void BindTextures(GlProgram& p, const DrawCall& call);
@@ -107,6 +122,8 @@ private:
     unsigned _boundDepthTex = 0;
     size_t _lastVertexUpload = 0;
     uint64_t _drawsMade = 0;
+    std::filesystem::path _programCache;
+    int _cachedProgramLoads = 0;
     bool _warnedHalfFloat = false;
     bool _warnedBaseVertex = false;
 };

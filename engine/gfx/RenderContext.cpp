@@ -80,8 +80,24 @@ void RenderContext::SetupCameraProperties(const CameraView& camera) {
 }
 
 void RenderContext::ExecuteCommandList(const CommandList& list) {
-    for (const Command& c : list.Commands())
-        _queue.emplace_back(c);
+    // Array values move into this context's buffers (the list may be cleared before Submit).
+    const auto rebase = [&](auto c, auto& buffer) {
+        const auto values = list.ArrayData(c);
+        c.Offset = static_cast<uint32_t>(buffer.size());
+        for (const auto& v : values)
+            buffer.push_back(v);
+        _queue.emplace_back(Command(c));
+    };
+    for (const Command& c : list.Commands()) {
+        if (const auto* a = std::get_if<Cmd::SetGlobalFloatArray>(&c))
+            rebase(*a, _arrayFloats);
+        else if (const auto* v = std::get_if<Cmd::SetGlobalVectorArray>(&c))
+            rebase(*v, _arrayVectors);
+        else if (const auto* m = std::get_if<Cmd::SetGlobalMatrixArray>(&c))
+            rebase(*m, _arrayMatrices);
+        else
+            _queue.emplace_back(c);
+    }
 }
 
 void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSettings& drawing,
@@ -109,6 +125,9 @@ void RenderContext::Submit() {
         std::visit([this](const auto& w) { Run(w); }, _queue[i]);
     }
     _queue.clear();
+    _arrayFloats.clear();
+    _arrayVectors.clear();
+    _arrayMatrices.clear();
     _temporaries.ReleaseAll();
     _temporaries.EndFrame();
     _device.Flush();
@@ -163,13 +182,13 @@ void RenderContext::Run(const Command& command) {
                    [&](const Cmd::SetGlobalVector& c) { g.SetVector(c.Id, c.Value); },
                    [&](const Cmd::SetGlobalMatrix& c) { g.SetMatrix(c.Id, c.Value); },
                    [&](const Cmd::SetGlobalFloatArray& c) {
-                       g.SetFloatArray(c.Id, c.Values.data(), static_cast<int>(c.Values.size()));
+                       g.SetFloatArray(c.Id, _arrayFloats.data() + c.Offset, static_cast<int>(c.Count));
                    },
                    [&](const Cmd::SetGlobalVectorArray& c) {
-                       g.SetVectorArray(c.Id, c.Values.data(), static_cast<int>(c.Values.size()));
+                       g.SetVectorArray(c.Id, _arrayVectors.data() + c.Offset, static_cast<int>(c.Count));
                    },
                    [&](const Cmd::SetGlobalMatrixArray& c) {
-                       g.SetMatrixArray(c.Id, c.Values.data(), static_cast<int>(c.Values.size()));
+                       g.SetMatrixArray(c.Id, _arrayMatrices.data() + c.Offset, static_cast<int>(c.Count));
                    },
                    [&](const Cmd::SetGlobalTexture& c) { g.SetTexture(c.Id, ResolveTexture(c.Texture)); },
                    [&](const Cmd::SetKeyword& c) {

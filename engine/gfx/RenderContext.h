@@ -176,6 +176,10 @@ private:
 
     Device& _device;
     std::vector<Work> _queue;
+    // Values of the queued array commands, until Submit.
+    std::vector<float> _arrayFloats;
+    std::vector<glm::vec4> _arrayVectors;
+    std::vector<glm::mat4> _arrayMatrices;
     TemporaryTargetPool _temporaries;
     CameraView _camera;
     TargetBinding _binding;

@@ -25,9 +25,15 @@ Registry& Shaders() {
     return r;
 }
 
+// Looks names up by string_view, so asking for a known name allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct PropertyNames {
     std::mutex Mutex;
-    std::unordered_map<std::string, int> Ids;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> Ids;
     std::deque<std::string> Names;
 };
 
@@ -124,6 +130,12 @@ ShaderHandle Shader::Find(std::string_view name) {
     return found;
 }
 
+std::vector<ShaderHandle> Shader::Loaded() {
+    std::vector<ShaderHandle> out;
+    Shaders().Pool.ForEach([&](ShaderHandle h, const Shader&) { out.push_back(h); });
+    return out;
+}
+
 Shader* Shader::Get(ShaderHandle handle) {
     return Shaders().Pool.Get(handle);
 }
@@ -165,6 +177,24 @@ uint32_t Shader::VariantKey(int pass, const KeywordSet& material, const KeywordS
         radix *= static_cast<uint32_t>(set.size());
     }
     return key;
+}
+
+std::vector<uint32_t> Shader::ReachableVariants(int pass, const KeywordSet& global) const {
+    if (pass < 0 || pass >= PassCount()) return {};
+    std::vector<uint32_t> keys{0};
+    uint32_t radix = 1;
+    for (const auto& set : _keywordIds[pass]) {
+        int fixed = -1;
+        for (int i = 0; i < static_cast<int>(set.size()) && fixed < 0; ++i)
+            if (set[static_cast<size_t>(i)] >= 0 && global.Contains(set[static_cast<size_t>(i)])) fixed = i;
+        std::vector<uint32_t> next;
+        for (const uint32_t key : keys)
+            for (uint32_t i = 0; i < set.size(); ++i)
+                if (fixed < 0 || static_cast<int>(i) == fixed) next.push_back(key + i * radix);
+        keys = std::move(next);
+        radix *= static_cast<uint32_t>(set.size());
+    }
+    return keys;
 }
 
 std::vector<std::string> Shader::VariantKeywords(int pass, uint32_t key) const {
@@ -213,7 +243,7 @@ std::string Shader::VariantLabel(int pass, uint32_t key, bool instanced) const {
 int Shader::PropertyToID(std::string_view name) {
     auto& n = Names();
     std::lock_guard lock(n.Mutex);
-    auto it = n.Ids.find(std::string(name));
+    auto it = n.Ids.find(name);
     if (it != n.Ids.end()) return it->second;
     const int id = static_cast<int>(n.Names.size());
     n.Names.emplace_back(name);

@@ -58,6 +58,8 @@ public:
     static ShaderHandle FromSource(std::string_view text, const std::string& file);
     static ShaderHandle Find(std::string_view name);
     static Shader* Get(ShaderHandle handle);
+    // Every shader loaded so far, in handle order.
+    static std::vector<ShaderHandle> Loaded();
     static void Destroy(ShaderHandle handle);
 
     // --- The shader -----------------------------------------------------------------------------
@@ -75,6 +77,9 @@ public:
     // a device's program cache.
     uint32_t VariantKey(int pass, const KeywordSet& material, const KeywordSet& global) const;
     std::vector<std::string> VariantKeywords(int pass, uint32_t key) const;
+    // Every variant of `pass` a material can reach while `global` is enabled: a keyword set with a
+    // globally enabled keyword is fixed to it, the other sets take each of their keywords.
+    std::vector<uint32_t> ReachableVariants(int pass, const KeywordSet& global) const;
     // The full source of one stage of one variant, preamble included.
     std::string StageSource(int pass, uint32_t key, bool vertex, bool instanced) const;
     // "File/Pass [KEYWORDS]", for error messages.

@@ -31,6 +31,7 @@ const char* HostOptionsUsage() {
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --fullscreen          start in fullscreen\n"
            "  --workers N           job worker threads (default: a few, sized to the machine)\n"
+           "  --quality Q           light, full or auto (default: light on small screens)\n"
            "  --help                this text\n";
 }
 
@@ -81,6 +82,10 @@ ParsedHostOptions ParseHostOptions(int argc, const char* const* argv) {
         } else if (arg == "--assets") {
             if (!value(v) || v.empty()) return fail("--assets needs a folder");
             o.AssetsDir = std::string(v);
+        } else if (arg == "--quality") {
+            if (!value(v) || (v != "auto" && v != "light" && v != "full"))
+                return fail("--quality needs light, full or auto");
+            o.Quality = std::string(v);
         } else if (arg == "--size") {
             const auto x = value(v) ? v.find('x') : std::string_view::npos;
             int w = 0, h = 0;

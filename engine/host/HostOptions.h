@@ -26,6 +26,7 @@ struct HostOptions {
     std::string AssetsDir;         // empty = the shipped assets
     int Workers = -1;              // job worker threads; -1 = the scheduler's default for the machine
     bool ReportMemory = false;     // autoplay: print the resident memory after every level
+    std::string Quality = "auto";  // render quality: "auto", "light" or "full"
     bool Help = false;
 };
 

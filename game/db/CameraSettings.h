@@ -9,9 +9,10 @@
 namespace Tessel::Pellow {
 
 struct CameraSettings {
-    const CameraSetup* BattleSetup = nullptr;  // on the snow field
-    const CameraSetup* CampSetup = nullptr;    // in the camp
-    AssetRef<Tessel::Rendering::RavarUvorazavEdedu> RenderPipeline;
+    const CameraSetup* BattleSetup = nullptr;                             // on the snow field
+    const CameraSetup* CampSetup = nullptr;                               // in the camp
+    AssetRef<Tessel::Rendering::RavarUvorazavEdedu> RenderPipeline;       // the full look, for desktops
+    AssetRef<Tessel::Rendering::RavarUvorazavEdedu> LightRenderPipeline;  // phones, the web, small screens
     float BlendDistance = 0.0f;  // metres from the field's start over which camp blends into field
 };
 

@@ -53,6 +53,9 @@ void ViewMaterials::Register() {
     const Engine::Gfx::ShaderHandle highlight = LoadShader(HighlightShader);
     // The models carry their palette in vertex colours, so one white material draws all of them.
     Add(Lit, lit, {1.0f, 1.0f, 1.0f, 1.0f});
+    // Lit and unlit light together take these past the bloom threshold.
+    Add(Glow, lit, {1.0f, 1.0f, 1.0f, 1.0f})->SetFloat("_Emission", 0.8f);
+    Add(BrightGlow, lit, {1.0f, 1.0f, 1.0f, 1.0f})->SetFloat("_Emission", 1.5f);
     Add(Snow, LoadShader(SnowShader), {1.0f, 1.0f, 1.0f, 1.0f});
     Add(LabelIcon, label, {1.0f, 1.0f, 1.0f, 1.0f});
     auto bar = Add(ProgressBar, LoadShader(ProgressBarShader), {1.0f, 0.78f, 0.18f, 1.0f});

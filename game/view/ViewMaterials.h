@@ -1,5 +1,6 @@
 // The named materials the view templates use: "Lit" draws the generated models in their vertex
-// colours, "Snow" the snow patches; the world-UI materials draw label icons, the progress bar and
+// colours, "Glow" and "BrightGlow" the same with light of their own (gems, the portal's lights),
+// "Snow" the snow patches; the world-UI materials draw label icons, the progress bar and
 // the ground highlights (disc and square).
 #pragma once
 
@@ -10,6 +11,8 @@ namespace Tessel::Pellow::View {
 class ViewMaterials {
 public:
     static constexpr std::string_view Lit = "Lit";
+    static constexpr std::string_view Glow = "Glow";
+    static constexpr std::string_view BrightGlow = "BrightGlow";
     static constexpr std::string_view Snow = "Snow";
     static constexpr std::string_view LabelIcon = "LabelIcon";
     static constexpr std::string_view ProgressBar = "ProgressBar";

@@ -152,7 +152,8 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
     // A limit below one texel would let the pyramid shrink to empty targets.
     const int limit = std::max(bloom.DownscaleLimit, 1);
     const int maxIterations = std::min(bloom.MaxIterations, MaxBloomPyramidLevels);
-    if (maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit) return false;
+    if (!bloom.Active || maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit)
+        return false;
 
     _cmd.BeginSample("Bloom");
     const TextureFormat format = useHdr ? context.DefaultHdrFormat() : context.DefaultFormat();

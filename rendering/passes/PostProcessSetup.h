@@ -33,7 +33,7 @@ public:
 
     struct BloomSettings {
         enum class Mode { Additive = 0, Scattering = 1 };
-        bool Active = false;  // kept for the asset; bloom is switched by its iterations and intensity
+        bool Active = false;  // off: no bloom at all, whatever the other values say
         bool IgnoreRenderScale = false;
         int MaxIterations = 0;
         int DownscaleLimit = 0;  // texels
@@ -156,7 +156,10 @@ public:
     Engine::Gfx::TextureHandle EnvironmentTexture() const override { return _environmentMap.Texture; }
     Engine::Gfx::TextureHandle PuddleNoise() const override { return _environmentMap.PuddleNoise; }
     Engine::Gfx::TextureHandle GroundMap() const override { return _environmentMap.ZevarIvodurIvu; }
-    bool HasGlobalFog() const override { return _environmentMap.GlobalFog != nullptr; }
+    // Fog switched off leaves its material idle: the sky must be drawn then.
+    bool HasGlobalFog() const override {
+        return _environmentMap.EnableFog && _environmentMap.GlobalFog != nullptr;
+    }
     std::unique_ptr<IPostProcessStage> CreateStage() override;
 
 private:

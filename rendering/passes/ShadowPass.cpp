@@ -143,6 +143,19 @@ void ShadowPass::SetCascadeData(int index, const glm::vec4& cullingSphere, float
     s_cascadeData[index] = {SafeInverse(radiusSq), filterSize * 1.4142136f, 0.f, 0.f};
 }
 
+void ShadowPass::ApplyKeywords(const ShadowmapSettings& settings) {
+    const auto apply = [](std::span<const std::string_view> keywords, int enabledIndex) {
+        for (int i = 0; i < static_cast<int>(keywords.size()); ++i) {
+            if (i == enabledIndex)
+                Engine::Gfx::Shader::EnableKeyword(keywords[i]);
+            else
+                Engine::Gfx::Shader::DisableKeyword(keywords[i]);
+        }
+    };
+    apply(DirectionalFilterKeywords, static_cast<int>(settings.Filter) - 1);
+    apply(CascadeBlendKeywords, 0);
+}
+
 void ShadowPass::SetKeywords(std::span<const std::string_view> keywords, int enabledIndex) {
     for (int i = 0; i < static_cast<int>(keywords.size()); ++i) {
         if (i == enabledIndex)

@@ -32,6 +32,10 @@ public:
     static constexpr std::array<std::string_view, 2> CascadeBlendKeywords{"_CASCADE_BLEND_SOFT",
                                                                           "_CASCADE_BLEND_DITHER"};
 
+    // Enables at once the global keywords the shadow pass sets for `settings` (the filter and the
+    // cascade blend), so the world shaders' variants can be built before the first shadowed frame.
+    static void ApplyKeywords(const ShadowmapSettings& settings);
+
     struct ShadowedDirectionalLight {
         int VisibleLightIndex = 0;
         float SlopeScaleBias = 0.f;

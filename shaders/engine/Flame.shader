@@ -21,6 +21,7 @@ void main() {
 uniform sampler2D _MainTex;
 uniform float _Smoke;
 in vec2 v_Uv;
+const float CoreGain = 4.0;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(_MainTex, v_Uv);
@@ -31,5 +32,8 @@ void main() {
     // Where the fire is dense it also covers what lies behind it, so it keeps its colour over the
     // white snow instead of adding up to white.
     float cover = clamp(c.a * (1.0 - cool) * 0.8, 0.0, 0.7);
-    fragColor = vec4(c.rgb * c.a + vec3(0.05, 0.035, 0.03) * soot, max(soot, cover));
+    // The hot core (the ramp's yellow to white end) burns brighter than white, so bloom haloes it.
+    float hot = smoothstep(0.35, 0.85, c.g) * smoothstep(0.2, 0.6, c.a);
+    vec3 fire = c.rgb * c.a * (1.0 + CoreGain * hot);
+    fragColor = vec4(fire + vec3(0.05, 0.035, 0.03) * soot, max(soot, cover));
 }

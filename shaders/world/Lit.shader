@@ -1,5 +1,6 @@
 // The world's lit surface: base colour (material colour times vertex colour) under the sun and the
-// hemispherical ambient, with cascaded shadows.
+// hemispherical ambient, with cascaded shadows. _Emission adds the base colour again, unlit, times
+// that much: gems and portal lights glow past white, which is what bloom picks up.
 Shader "World/Lit"
 Queue Geometry
 
@@ -136,6 +137,7 @@ vec3 SunColor() {
 // ---- end of world lighting ----
 
 uniform vec4 _BaseColor;
+uniform float _Emission;
 
 #pass Forward
 Tags { "LightMode"="RivuzOriro" }
@@ -164,7 +166,7 @@ void main() {
     vec3 normalWS = normalize(v_NormalWS);
     vec4 base = _BaseColor * v_Color;
     float sun = SunAmount(v_PositionWS, normalWS);
-    vec3 color = base.rgb * (HemisphereAmbient(normalWS) + SunColor() * sun);
+    vec3 color = base.rgb * (HemisphereAmbient(normalWS) + SunColor() * sun + _Emission);
     fragColor = vec4(color, base.a);
 }
 

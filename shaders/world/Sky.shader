@@ -24,14 +24,17 @@ void main() {
 in vec3 v_Ray;
 out vec4 fragColor;
 
-const vec3 Zenith = vec3(0.33, 0.55, 0.86);
-const vec3 Horizon = vec3(0.80, 0.88, 0.96);
+// The same horizon and zenith as the distance fog paints where it replaces the sky, so a pipeline
+// without fog keeps the look.
+const vec3 Zenith = vec3(0.46, 0.66, 0.93);
+const vec3 Horizon = vec3(0.80, 0.87, 0.95);
 const vec3 Below = vec3(0.68, 0.75, 0.85);
 const vec3 Glow = vec3(1.0, 0.86, 0.66);
 
 void main() {
     vec3 d = normalize(v_Ray);
-    vec3 color = d.y >= 0.0 ? mix(Horizon, Zenith, pow(d.y, 0.55)) : mix(Horizon, Below, min(-d.y * 4.0, 1.0));
+    float up = 1.0 - (1.0 - max(d.y, 0.0)) * (1.0 - max(d.y, 0.0));
+    vec3 color = d.y >= 0.0 ? mix(Horizon, Zenith, up) : mix(Horizon, Below, min(-d.y * 4.0, 1.0));
     if (_DirectionalLightCount > 0) {
         float sun = max(dot(d, _DirectionalLightDirectionsAndMasks[0].xyz), 0.0);
         color = mix(color, Glow, 0.25 * pow(sun, 6.0));

@@ -310,10 +310,14 @@ TEST_F(VizurEzarozedTest, PostProcessingRunsBetweenTheDrawsAndComposites) {
     EXPECT_EQ(Global("VevedAdozovIdi").Texture, post.Puddles);
     EXPECT_EQ(Global("ZevarIvodurIvu").Texture, post.Ground);
 
-    // A global fog paints the background instead of the sky.
+    // A global fog paints the background from the world's depth copy instead of the sky; without
+    // that copy it cannot, and the sky is drawn.
     post.GlobalFog = true;
     trace = RenderFrame(*pipeline);
-    EXPECT_EQ(IndexOf(trace, "draw Sky#0"), -1);
+    EXPECT_NE(IndexOf(trace, "draw Sky#0"), -1) << Join(trace);
+    asset._cameraSettings._copyDepthAttachment = true;
+    trace = RenderFrame(*pipeline);
+    EXPECT_EQ(IndexOf(trace, "draw Sky#0"), -1) << Join(trace);
     EXPECT_NE(IndexOf(trace, "draw PostOpaque#0"), -1);
 
     pipeline->Dispose();

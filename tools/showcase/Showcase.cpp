@@ -150,7 +150,7 @@ bool Showcase::Shoot(const std::string& name) {
 bool Showcase::ShootWorld() {
     Engine::Gfx::Camera::SetScreenSize(_options.Size);
     App::HeadlessCamera camera;
-    if (!camera.Open(_game, _options.Size)) return false;
+    if (!camera.Open(_game, _options.Size, _options.Quality)) return false;
     _camera = &camera;
     GlobalState& state = *_game.State();
     const auto remember = [&] {
@@ -498,7 +498,7 @@ void Showcase::EmptyBag() {
 bool Showcase::ShootScreens(glm::ivec2 size) {
     Engine::Gfx::Camera::SetScreenSize(size);
     App::HeadlessCamera camera;
-    if (!camera.Open(_game, size)) return false;
+    if (!camera.Open(_game, size, _options.Quality)) return false;
     _camera = &camera;
     const std::string suffix = SizeSuffix(size) + ".png";
     GlobalState& state = *_game.State();

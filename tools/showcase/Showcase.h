@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/GameRenderer.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
 #include "game/GameBootstrap.h"
@@ -25,6 +26,7 @@ namespace Tessel::Pellow::Tools {
 struct ShowcaseOptions {
     std::string OutDir = "out/showcase";
     glm::ivec2 Size{540, 960};  // of the world pictures; the screens are shot at the phone sizes
+    App::RenderQuality Quality = App::RenderQuality::Auto;
 };
 
 class Showcase {

@@ -22,9 +22,10 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: pellow_showcase [--size WxH] [--seed N] [OUT_DIR]\n"
+    "usage: pellow_showcase [--size WxH] [--seed N] [--quality light|full|auto] [OUT_DIR]\n"
     "  writes the showcase pictures into OUT_DIR (default out/showcase); --size sets the world\n"
-    "  pictures' size (default 540x960); the HUD and shop screens are shot at 360x640 and 1080x1920\n";
+    "  pictures' size (default 540x960); the HUD and shop screens are shot at 360x640 and 1080x1920;\n"
+    "  --quality picks the render pipeline (default: by screen size, as the game does)\n";
 
 bool ParseSize(const std::string& text, glm::ivec2& size) {
     int w = 0, h = 0;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
             std::fputs(Usage, stdout);
             return 0;
         }
-        if ((arg == "--size" || arg == "--seed") && i + 1 >= argc) {
+        if ((arg == "--size" || arg == "--seed" || arg == "--quality") && i + 1 >= argc) {
             std::fprintf(stderr, "pellow_showcase: %s needs a value\n%s", arg.c_str(), Usage);
             return 2;
         }
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pellow_showcase: --size expects WxH, got %s\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--quality") {
+            const auto quality = Tessel::Pellow::App::ParseRenderQuality(argv[++i]);
+            if (!quality) {
+                std::fprintf(stderr, "pellow_showcase: --quality expects light, full or auto, got %s\n",
+                             argv[i]);
+                return 2;
+            }
+            options.Quality = *quality;
         } else if (arg == "--seed") {
             if (!ParseSeed(argv[++i], seed)) {
                 std::fprintf(stderr, "pellow_showcase: --seed expects a number, got %s\n", argv[i]);

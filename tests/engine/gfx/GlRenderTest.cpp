@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/gfx/GlApi.h"
 #include "engine/gfx/GlDevice.h"
 #include "engine/gfx/ImageIo.h"
 #include "engine/gfx/Mesh.h"
@@ -346,6 +347,67 @@ TEST_F(GlRenderTest, CompileErrorNamesFilePassVariantAndDriverLogOnce) {
     EXPECT_NE(line.find("fragment stage"), std::string::npos) << line;
     EXPECT_NE(line.find("undefinedThing"), std::string::npos) << line;
     EXPECT_NE(line.find("0:7"), std::string::npos) << "driver log keeps the file's line number: " << line;
+}
+
+// A program linked once is kept as the driver's binary; a fresh device (the next start) loads it
+// instead of compiling and draws the same; a damaged file is left aside and the program compiled.
+TEST_F(GlRenderTest, ProgramBinariesAreCachedAndDamagedOnesRebuilt) {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats <= 0) GTEST_SKIP() << "the driver offers no program binary formats";
+    const std::filesystem::path dir = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "gfx" / "program-cache";
+    std::filesystem::remove_all(dir);
+    const ShaderHandle shader = Shader::FromSource(
+        "#pass Fill\nZTest Always\nCull Off\n#vertex\nvoid main() {\n"
+        "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+        "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n}\n"
+        "#fragment\nuniform vec4 _Fill;\nout vec4 c;\nvoid main() { c = _Fill; }\n",
+        "Fill.shader");
+    shaders.push_back(shader);
+    Material m(shader);
+    m.SetVector("_Fill", {0.2f, 0.6f, 0.4f, 1.f});
+    auto draw = [&] {
+        CommandList cmd;
+        cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget());
+        cmd.DrawFullScreenTriangle(m, 0);
+        context->ExecuteCommandList(cmd);
+        context->Submit();
+        return Read({}).Mean(W / 2, H / 2);
+    };
+    auto fresh = [&] {
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        device->SetProgramCache(dir);
+        context = std::make_unique<RenderContext>(*device);
+    };
+    auto files = [&] {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            out.push_back(e.path());
+        return out;
+    };
+
+    fresh();
+    EXPECT_TRUE(device->PrepareProgram(shader, 0, 0));
+    EXPECT_EQ(device->CachedProgramLoads(), 0);
+    ASSERT_EQ(files().size(), 1u);
+    const glm::vec4 compiled = draw();
+    EXPECT_NEAR(compiled.g, 0.6f, 0.02f);
+
+    fresh();
+    EXPECT_NEAR(draw().g, compiled.g, 0.01f);
+    EXPECT_EQ(device->CachedProgramLoads(), 1);
+
+    // A torn write: half the file is gone.
+    const std::filesystem::path file = files()[0];
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    fresh();
+    EXPECT_NEAR(draw().g, compiled.g, 0.01f);
+    EXPECT_EQ(device->CachedProgramLoads(), 0);
+    // ... and stored whole again for the next start.
+    fresh();
+    draw();
+    EXPECT_EQ(device->CachedProgramLoads(), 1);
 }
 
 }  // namespace

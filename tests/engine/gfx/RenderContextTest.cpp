@@ -80,6 +80,32 @@ protected:
     std::vector<std::unique_ptr<Renderer>> renderers;
 };
 
+// Arrays are copied out of the list when it is executed: clearing and refilling the list before
+// Submit (as the pipeline does between its steps) leaves each queued command its own values.
+TEST_F(RenderContextTest, ArrayValuesSurviveTheListBeingClearedAndReused) {
+    const int lights = Shader::PropertyToID("_TestLights"), matrices = Shader::PropertyToID("_TestMatrices");
+    CommandList cmd;
+    const glm::vec4 first[2] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    cmd.SetGlobalVectorArray(lights, first);
+    context.ExecuteCommandList(cmd);
+    cmd.Clear();
+    const glm::mat4 shadow[3] = {glm::mat4(2.f), glm::mat4(3.f), glm::mat4(4.f)};
+    cmd.SetGlobalMatrixArray(matrices, shadow);
+    const glm::vec4 second[1] = {{0, 0, 1, 1}};
+    cmd.SetGlobalVectorArray(lights, second);
+    ASSERT_EQ(cmd.ArrayData(std::get<Cmd::SetGlobalMatrixArray>(cmd.Commands()[0])).size(), 3u);
+    context.ExecuteCommandList(cmd);
+    cmd.Clear();
+    context.Submit();
+
+    const auto* l = Shader::Globals().Find(lights);
+    const auto* m = Shader::Globals().Find(matrices);
+    ASSERT_TRUE(l && m);
+    // The later command wins, with its own single value.
+    EXPECT_EQ(std::get<std::vector<glm::vec4>>(*l), std::vector<glm::vec4>(second, second + 1));
+    EXPECT_EQ(std::get<std::vector<glm::mat4>>(*m), std::vector<glm::mat4>(shadow, shadow + 3));
+}
+
 TEST_F(RenderContextTest, CommandsAreRecordedAsValuesAndRunOnlyAtSubmit) {
     const int id = Shader::PropertyToID("_RecordedValue");
     CommandList cmd("Setup");

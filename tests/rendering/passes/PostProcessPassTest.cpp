@@ -140,6 +140,7 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         float Intensity;
         glm::ivec2 Screen;
         std::vector<glm::ivec2> Levels;  // empty: no bloom at all
+        bool Active = true;
     };
     const Case cases[] = {
         // 500 x 250 passes (250 >= 128); 250 x 125 is a level; 125 x 62 fails the height.
@@ -149,13 +150,16 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         {16, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}, {40, 30}, {20, 15}}},
         {0, 8, 1.f, {640, 480}, {}},
         {4, 8, 0.f, {640, 480}, {}},
-        {4, 64, 1.f, {1000, 250}, {}},  // half height 125 < 2 * 64
+        {4, 64, 1.f, {1000, 250}, {}},       // half height 125 < 2 * 64
+        {4, 8, 1.f, {640, 480}, {}, false},  // switched off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.MaxIterations << " iterations, limit " << c.DownscaleLimit
                                         << ", " << c.Screen.x << " x " << c.Screen.y);
-        setup._bloom = {
-            .MaxIterations = c.MaxIterations, .DownscaleLimit = c.DownscaleLimit, .Intensity = c.Intensity};
+        setup._bloom = {.Active = c.Active,
+                        .MaxIterations = c.MaxIterations,
+                        .DownscaleLimit = c.DownscaleLimit,
+                        .Intensity = c.Intensity};
         RenderPost(c.Screen);
         const int n = static_cast<int>(c.Levels.size());
         std::vector<int> expected;
@@ -209,7 +213,8 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
         {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::BloomScatterFinal, 0.7f, 0.4f},
     };
     for (const Case& c : cases) {
-        setup._bloom = {.MaxIterations = 2,
+        setup._bloom = {.Active = true,
+                        .MaxIterations = 2,
                         .DownscaleLimit = 8,
                         .BicubicUpsampling = true,
                         .Threshold = 0.5f,
@@ -373,7 +378,7 @@ TEST_F(PostProcessPassTest, OpaqueEffectsDrawOcclusionThenFogWithTheirGlobals) {
 
 TEST_F(PostProcessPassTest, WithoutAnUberShaderTargetsAreStillBalancedButNothingIsDrawn) {
     setup._uberPostProcessShader = {};
-    setup._bloom = {.MaxIterations = 3, .DownscaleLimit = 8, .Intensity = 1.f};
+    setup._bloom = {.Active = true, .MaxIterations = 3, .DownscaleLimit = 8, .Intensity = 1.f};
     RenderPost({640, 480});
     EXPECT_TRUE(device.Draws.empty());
     EXPECT_EQ(afterPass, 1);

@@ -15,6 +15,7 @@
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/gfx/GlDevice.h"
+#include "engine/gfx/Texture.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/VizurEzarozed.h"
 #include "rendering/passes/PostProcessPass.h"
@@ -171,7 +172,8 @@ protected:
         return {int(s.x), int(s.y)};
     }
     void SetBloom(PostProcessSetup::BloomSettings::Mode mode, bool bicubic, bool fireflies) {
-        setup->_bloom = {.MaxIterations = 5,
+        setup->_bloom = {.Active = true,
+                         .MaxIterations = 5,
                          .DownscaleLimit = 2,
                          .BicubicUpsampling = bicubic,
                          .Threshold = 1.f,
@@ -428,14 +430,36 @@ TEST_F(PostProcessRenderTest, FogMovesDistantPixelsTowardsTheFogColour) {
     setup->_environmentMap.FogDistance = 25.f;
     const int w = 160, h = 120;
     UseOutput(w, h);
-    const glm::ivec2 nearAt = Screen({0.f, 0.f, 4.f}), farAt = Screen({0.f, 0.f, 40.f}), sky(w / 2, h - 6);
+    const glm::ivec2 nearAt = Screen({0.f, 0.f, 4.f}), farAt = Screen({0.f, 0.f, 40.f}), skyAt(w / 2, h - 6);
     for (const glm::ivec2 at : {nearAt, farAt})
         ASSERT_TRUE(at.x > 4 && at.y > 4 && at.x < w - 4 && at.y < h - 10) << "probe off screen";
     auto towardsFog = [&](glm::vec4 c) { return glm::length(glm::vec3(c) - glm::vec3(fogColor)); };
 
+    // A plain blue sky, so it tells apart from the fog colour and from an unpainted black.
+    const glm::vec4 skyColor(0.2f, 0.4f, 0.9f, 1.f);
+    const ShaderHandle skyShader = Shader::FromSource(R"(
+#pass Sky
+ZTest LEqual
+ZWrite Off
+Cull Off
+#vertex
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+#fragment
+out vec4 fragColor;
+void main() { fragColor = vec4(0.2, 0.4, 0.9, 1.0); }
+)",
+                                                      "TestSky.shader");
+    RenderSettings::Skybox() = std::make_shared<Material>(skyShader, "Sky");
+
+    // Fog switched off while its material stays set: the sky fills the background.
     setup->_environmentMap.EnableFog = false;
     const Picture& clear = Frame("Clear", w, h);
     EXPECT_NEAR(towardsFog(clear.Mean(farAt, 1)), towardsFog(floorColor), 0.03f);
+    EXPECT_LT(glm::length(glm::vec3(clear.Mean(skyAt, 1)) - glm::vec3(skyColor)), 0.05f)
+        << "no sky behind the fogless world";
 
     setup->_environmentMap.EnableFog = true;
     const Picture& fogged = Frame("Fogged", w, h);
@@ -443,7 +467,75 @@ TEST_F(PostProcessRenderTest, FogMovesDistantPixelsTowardsTheFogColour) {
     EXPECT_LT(farGap, nearGap - 0.15f);
     EXPECT_LT(nearGap, towardsFog(floorColor) + 0.01f);
     // The sky is not drawn under a global fog: the fog paints the background.
-    EXPECT_LT(towardsFog(fogged.Mean(sky, 1)), 0.03f);
+    EXPECT_LT(towardsFog(fogged.Mean(skyAt, 1)), 0.03f);
+    RenderSettings::Skybox().reset();
+    Shader::Destroy(skyShader);
+}
+
+// Both shipped looks warm a neutral grey a little, and keep it about as bright.
+TEST_F(PostProcessRenderTest, ShippedGradesReadWarm) {
+    Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets");
+    for (const std::string_view path : {PostProcessSetup::DefaultPath, PostProcessSetup::WebPath}) {
+        SCOPED_TRACE(path);
+        Engine::Problems problems;
+        setup = PostProcessSetup::Load(path, problems);
+        ASSERT_TRUE(setup) << problems.ToString();
+        const glm::vec4 grey(0.4f, 0.4f, 0.4f, 1.f);
+        const glm::vec4 out =
+            Post(std::string(path.substr(path.rfind('/') + 1)), grey, {}).Mean({W / 2, H / 2}, 3);
+        EXPECT_GT(out.r, out.b + 0.02f);
+        EXPECT_GE(out.r, out.g);
+        EXPECT_NEAR(Picture::Luminance(out), Picture::Luminance(grey), 0.12f);
+    }
+}
+
+// The flame's hot core burns brighter than the shipped bloom threshold: with bloom on, a halo of its
+// light spreads onto the dark background around it, which stays dark with bloom switched off.
+TEST_F(PostProcessRenderTest, ShippedBloomHaloesTheFlamesHotCore) {
+    Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets");
+    Engine::Problems problems;
+    setup = PostProcessSetup::Load(PostProcessSetup::DefaultPath, problems);
+    ASSERT_TRUE(setup) << problems.ToString();
+    setup->_environmentMap.EnableFog = false;
+    RenderSettings::Skybox().reset();  // a black background shows the halo plainly
+
+    // The simulation's picture of a jet: a yellow-white core inside orange flame, clear outside.
+    constexpr int N = 32;
+    std::vector<uint8_t> pixels(N * N * 4, 0);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float r = glm::length(glm::vec2(x + 0.5f, y + 0.5f) / float(N) - 0.5f) * 2.f;
+            uint8_t* p = &pixels[static_cast<size_t>(y * N + x) * 4];
+            const glm::vec4 c = r < 0.35f  ? glm::vec4(1.f, 0.9f, 0.55f, 1.f)
+                                : r < 0.8f ? glm::vec4(1.f, 0.45f, 0.1f, 0.85f)
+                                           : glm::vec4(0.f);
+            for (int i = 0; i < 4; ++i)
+                p[i] = static_cast<uint8_t>(c[i] * 255.f + 0.5f);
+        }
+    const TextureHandle fire =
+        Texture::Create({.Width = N, .Height = N, .Sampler = {FilterMode::Bilinear, WrapMode::Clamp}});
+    Texture::Get(fire)->SetPixels(pixels);
+    Texture::Get(fire)->Apply(false);
+    auto flame = std::make_shared<Material>(Engine::EngineShaders::Load("engine/Flame.shader"), "Flame");
+    flame->SetTexture("_MainTex", fire);
+    const glm::vec3 at(0.f, 0.f, 4.f);
+    scene->Add(scene->Keep(Primitives::Quad()), flame, glm::translate(glm::mat4(1.f), at));
+    camera.Position = glm::vec3(0.f);
+    camera.Rotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+    const glm::ivec2 c = Screen(at);
+    // The quad is about 32 pixels across at this distance: probe beyond its edge.
+    const int r = 26;
+
+    const Picture& glowing = Frame("Bloom", W, H);
+    setup->_bloom.Active = false;
+    const Picture& plain = Frame("NoBloom", W, H);
+    EXPECT_GT(Picture::Luminance(plain.Mean(c, 2)), 0.5f) << "the flame is not drawn";
+    EXPECT_LT(Ring(plain, c, r), 0.02f);
+    EXPECT_GT(Ring(glowing, c, r), Ring(plain, c, r) + 0.025f) << "no halo around the flame";
+    // Warm light, as the flame's.
+    const glm::vec4 halo = glowing.Mean(c + glm::ivec2(r, 0), 1);
+    EXPECT_GT(halo.r, halo.b);
+    Texture::Destroy(fire);
 }
 
 // The shipped desktop look over a small snowy scene with a glowing ember. The frame is always saved

@@ -35,10 +35,15 @@ TEST_F(PostProcessSetupTest, ShippedSetupsLoadWithTheirLook) {
     ASSERT_NE(desktop->SSAO().Material, nullptr);
     EXPECT_TRUE(desktop->HasGlobalFog());
     EXPECT_TRUE(desktop->EnvironmentMap().EnableFog);
-    // Small screens: no occlusion, no fog pass, a shallower pyramid.
+    // The light look for phones: no occlusion, no fog pass, a shallower pyramid without bicubic
+    // upsampling, but the same bloom strength and tone mapping as the full one.
     EXPECT_FALSE(web->SSAO().Enabled);
     EXPECT_FALSE(web->HasGlobalFog());
     EXPECT_LT(web->Bloom().MaxIterations, desktop->Bloom().MaxIterations);
+    EXPECT_FALSE(web->Bloom().BicubicUpsampling);
+    EXPECT_TRUE(web->Bloom().Active && desktop->Bloom().Active);
+    EXPECT_FLOAT_EQ(web->Bloom().Intensity, desktop->Bloom().Intensity);
+    EXPECT_EQ(web->ToneMapping().mode, desktop->ToneMapping().mode);
     EXPECT_NE(web->CreateStage(), nullptr);
 }
 

@@ -1,0 +1,217 @@
+// Start-up to the first frame and to the first play frame, as the game starts on a 540 x 960 screen:
+// load the content, make the GL context and the renderer, show the loading picture (the first
+// frame), build every program, draw the first play frame. Each run is a fresh process:
+//   cold: an empty driver shader cache (MESA_SHADER_CACHE_DIR) and an empty program cache;
+//   warm: both caches as the previous run left them.
+// Prints the median, minimum and maximum of each over the runs.
+//
+//   StartupBench [--runs N]        (default 5 runs of each)
+//
+// Finds the source tree (assets and shaders) from PELLOW_SOURCE_ROOT, or by walking up from the
+// executable and the working directory. Exit code 1 when a run fails.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "app/GameRenderer.h"
+#include "engine/assets/AssetRoot.h"
+#include "engine/base/Random.h"
+#include "engine/fx/EngineShaders.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/GlDevice.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/platform/headless/HeadlessHost.h"
+#include "engine/scene/Scene.h"
+#include "game/GameBootstrap.h"
+#include "tests/rendering/OffscreenGl.h"
+
+namespace {
+
+constexpr int Width = 540, Height = 960;
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsSourceTree(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::exists(dir / "assets/db/DbManager.json", ec) &&
+           std::filesystem::exists(dir / "shaders/world", ec);
+}
+
+std::filesystem::path FindSourceTree() {
+    if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
+        return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
+    std::error_code ec;
+    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
+                                        std::filesystem::current_path(ec)}) {
+        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
+            if (IsSourceTree(dir)) return dir;
+            if (dir == dir.parent_path()) break;
+        }
+    }
+    return {};
+}
+
+// The measured start, in a process of its own. Prints "first <ms> play <ms> programs <n> cached <n>"
+// with times counted from `startMs` (the parent's clock just before it started this process).
+int Child(double startMs, const std::filesystem::path& programCache) {
+    const std::filesystem::path source = FindSourceTree();
+    if (source.empty()) {
+        std::fprintf(stderr,
+                     "StartupBench: no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)\n");
+        return 1;
+    }
+    Engine::AssetRoot::SetRoot(source / "assets");
+    Engine::EngineShaders::SetRoot(source / "shaders");
+    Engine::Random::InitState(7);
+    Engine::SeedGuids(7);
+    Engine::JobScheduler::Init(0);
+    std::string error;
+    auto gl = Tessel::Rendering::Testing::OffscreenGl::Create(Width, Height, error);
+    if (!gl) {
+        std::fprintf(stderr, "StartupBench: %s\n", error.c_str());
+        return 1;
+    }
+    int code = 0;
+    {
+        Engine::Scene scene;
+        Tessel::Pellow::GameBootstrap game(scene);
+        Engine::Problems problems;
+        if (!game.Load(problems)) {
+            std::fprintf(stderr, "StartupBench: %s\n", problems.ToString().c_str());
+            return 1;
+        }
+        Engine::Gfx::Camera::SetScreenSize({Width, Height});
+        game.Start();
+        Engine::HeadlessHost host(scene);
+        Tessel::Pellow::App::GameRenderer renderer;
+        renderer.SetProgramCache(programCache);
+        if (!renderer.Init(game, {Width, Height}, problems, Tessel::Pellow::App::RenderQuality::Full)) {
+            std::fprintf(stderr, "StartupBench: %s\n", problems.ToString().c_str());
+            return 1;
+        }
+        host.RunFrame();
+        renderer.Present({Width, Height});
+        glFinish();
+        const double first = NowMs() - startMs;
+        host.RunFrame();
+        renderer.Present({Width, Height});
+        glFinish();
+        const double play = NowMs() - startMs;
+        auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+        std::printf("first %.1f play %.1f programs %d cached %d\n", first, play,
+                    device ? device->CompiledProgramCount() : 0, device ? device->CachedProgramLoads() : 0);
+        renderer.Shutdown();
+        game.Stop();
+        scene.Clear();
+    }
+    Engine::JobScheduler::Shutdown();
+    return code;
+}
+
+struct Result {
+    double First = 0, Play = 0;
+    int Programs = 0, Cached = 0;
+};
+
+// Runs the child with both caches under `caches`; false when it failed.
+bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(caches / "mesa", ec);
+    const std::string start = std::to_string(NowMs());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        setenv("MESA_SHADER_CACHE_DIR", (caches / "mesa").c_str(), 1);
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("PELLOW_ANALYTICS_CONSENT", "0", 1);
+        execl(self, self, "--child", start.c_str(), (caches / "programs").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    const size_t at = text.rfind("first ");
+    return at != std::string::npos &&
+           std::sscanf(text.c_str() + at, "first %lf play %lf programs %d cached %d", &out.First, &out.Play,
+                       &out.Programs, &out.Cached) == 4;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atof(argv[2]), argv[3]);
+    int runs = 5;
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = std::max(1, std::atoi(argv[2]));
+    else if (argc != 1) {
+        std::fprintf(stderr, "usage: StartupBench [--runs N]\n");
+        return 2;
+    }
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("pellow-startup-" + std::to_string(getpid()));
+    std::printf("start-up at %d x %d, %d runs each; times from process start, ms\n", Width, Height, runs);
+    std::printf("%-6s %10s %10s %10s %10s %10s %10s %9s %7s\n", "cache", "first", "min", "max", "play", "min",
+                "max", "programs", "cached");
+    bool ok = true;
+    for (const bool warm : {false, true}) {
+        std::vector<double> first, play;
+        Result r;
+        const std::filesystem::path warmDir = root / "warm";
+        if (warm) {
+            // Fill the caches once; the timed runs start from them.
+            std::filesystem::remove_all(warmDir);
+            ok = RunOnce(argv[0], warmDir, r) && ok;
+        }
+        for (int i = 0; i < runs; ++i) {
+            const std::filesystem::path dir = warm ? warmDir : root / ("cold-" + std::to_string(i));
+            if (!warm) std::filesystem::remove_all(dir);
+            if (!RunOnce(argv[0], dir, r)) {
+                ok = false;
+                continue;
+            }
+            first.push_back(r.First);
+            play.push_back(r.Play);
+        }
+        if (first.empty()) continue;
+        std::printf("%-6s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %9d %7d\n", warm ? "warm" : "cold",
+                    Median(first), *std::min_element(first.begin(), first.end()),
+                    *std::max_element(first.begin(), first.end()), Median(play),
+                    *std::min_element(play.begin(), play.end()), *std::max_element(play.begin(), play.end()),
+                    r.Programs, r.Cached);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    if (!ok) std::fprintf(stderr, "StartupBench: a run failed\n");
+    return ok ? 0 : 1;
+}
