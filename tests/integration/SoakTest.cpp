@@ -1,9 +1,9 @@
 // Long play: the autoplay bot plays level after level of the shipped game on the headless host, and
-// nothing piles up. After every level: no pool holds more idle objects than its limit, the garbage
-// of the level before was destroyed before this one ended, and the scene's object count and the
-// tracked job-buffer bytes stay about where the first five levels left them (with more than five
-// levels); at shutdown no job buffer is still allocated. Each level's frames and resident memory are printed
-// as a table.
+// nothing piles up. After every level: no pool holds more idle objects than its limit and the
+// garbage list holds no more than one level change's worth (it empties once play goes on); with more
+// than five levels, the scene's object count and the tracked job-buffer bytes stay about where the
+// first five left them. At shutdown no job buffer is still allocated. Each level's frames and
+// resident memory are printed as a table.
 //
 // `make test` plays 5 levels. For a long soak: PELLOW_SOAK_LEVELS=30 (sanitizer builds catch what
 // the play does wrong on the way; resident memory is only meaningful without them).
@@ -43,6 +43,7 @@ using Corvane::Core::PoolFactory;
 
 // "After the first levels" starts here: by then the lists have met fields of most sizes.
 constexpr size_t FirstLevels = 5;
+constexpr int DrainFrames = 3600;
 
 int SoakLevels() {
     const char* text = std::getenv("PELLOW_SOAK_LEVELS");
@@ -79,7 +80,8 @@ struct LevelRecord {
     uint64_t Resident = 0;
     int Objects = 0;
     size_t TrackedBytes = 0;
-    size_t GarbageAtEnd = 0;  // left of the level before when this one ended
+    size_t GarbageAtEnd = 0;        // left of earlier levels as this one ended
+    size_t GarbageAfterChange = 0;  // that and this level's own, once the next level was built
 };
 
 size_t TrackedBytes() {
@@ -102,6 +104,7 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
     std::vector<LevelRecord> records;
     std::string failure;
     bool finished = false;
+    size_t garbageLeft = 0;
     {
         Engine::Scene scene;
         GameBootstrap game(scene);
@@ -128,13 +131,19 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
                                        .Resident = Engine::ProcessMemory::ResidentBytes(),
                                        .Objects = scene.ObjectCount(),
                                        .TrackedBytes = TrackedBytes(),
-                                       .GarbageAtEnd = garbageBeforeFrame});
+                                       .GarbageAtEnd = garbageBeforeFrame,
+                                       .GarbageAfterChange = game.State()->LevelViewState.Garbage.size()});
                     for (const PoolCount& pool : PoolCounts())
                         EXPECT_LE(pool.Count, TransformPool<WallModule>::Limit)
                             << pool.Name << " after level " << level.Level;
                 },
         });
         failure = runner.Failure();
+        // With the bot gone the player stands still; what the last levels set aside is destroyed in
+        // the next minute of play at most.
+        for (int frame = 0; frame < DrainFrames && !game.State()->LevelViewState.Garbage.empty(); ++frame)
+            host.RunFrame();
+        garbageLeft = game.State()->LevelViewState.Garbage.size();
         events.Uninstall();
         game.Stop();
         scene.Clear();
@@ -142,11 +151,11 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
     Engine::AsyncReader::Shutdown();
     Engine::JobScheduler::Shutdown();
 
-    std::printf("soak: level  frames  resident MiB  objects  job-buffer KiB\n");
+    std::printf("soak: level  frames  resident MiB  objects  job-buffer KiB  garbage left\n");
     for (const LevelRecord& r : records)
-        std::printf("soak: %5d  %6d  %12.1f  %7d  %14.1f\n", r.Level, r.Frames,
+        std::printf("soak: %5d  %6d  %12.1f  %7d  %14.1f  %12zu\n", r.Level, r.Frames,
                     static_cast<double>(r.Resident) / 1048576.0, r.Objects,
-                    static_cast<double>(r.TrackedBytes) / 1024.0);
+                    static_cast<double>(r.TrackedBytes) / 1024.0, r.GarbageAtEnd);
     ASSERT_TRUE(finished) << failure;
     ASSERT_EQ(static_cast<int>(records.size()), levels);
 
@@ -154,11 +163,15 @@ TEST(Soak, LevelAfterLevelNothingPilesUp) {
         << "job buffers left allocated at shutdown";
     EXPECT_EQ(Engine::Memory::LiveAllocations(Engine::Allocator::TempJob), tempJobBefore)
         << "job buffers left allocated at shutdown";
-    // The first level's garbage is made when it ends; from the second on, the list is empty again
-    // before the next change.
-    for (size_t i = 1; i < records.size(); ++i)
-        EXPECT_EQ(records[i].GarbageAtEnd, 0u)
-            << "garbage of the level before, at level " << records[i].Level;
+    // The garbage is destroyed a few objects at a time, so a short level may end before the last
+    // one's is gone; but it never piles up beyond what one level change sets aside, and it empties.
+    size_t largestChange = 0;
+    for (const LevelRecord& r : records)
+        if (r.GarbageAfterChange > r.GarbageAtEnd)
+            largestChange = std::max(largestChange, r.GarbageAfterChange - r.GarbageAtEnd);
+    for (const LevelRecord& r : records)
+        EXPECT_LE(r.GarbageAtEnd, largestChange) << "garbage piling up at level " << r.Level;
+    EXPECT_EQ(garbageLeft, 0u) << "garbage still waiting " << DrainFrames << " frames after the last level";
     // Past the first few levels the lists have grown to the largest field they met, and the rest of
     // the run must stay about there: a leak grows with every level played. Fields differ in size, so
     // the scene's object count is held to the first five levels' largest with room for a bigger one.
