@@ -15,6 +15,9 @@ std::vector<JobHandle>& InFlight() {
 
 TransformBatch::TransformBatch(int capacity, int desiredJobCount) : _storage(new Storage) {
     _storage->Items.reserve(static_cast<size_t>(std::max(capacity, 0)));
+    // The job snapshots get the same room now, so a batch's first job in play allocates nothing.
+    for (std::vector<Transform*>& snapshot : _storage->Snapshots)
+        snapshot.reserve(_storage->Items.capacity());
     _storage->DesiredJobCount = desiredJobCount;
 }
 

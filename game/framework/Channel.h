@@ -16,7 +16,7 @@ class Channel {
 public:
     explicit Channel(std::shared_ptr<EventQueue<T>> events) : _events(std::move(events)) {}
 
-    static Channel New() { return Channel(std::make_shared<EventQueue<T>>()); }
+    static Channel New() { return Channel(std::make_shared<EventQueue<T>>(EventQueue<T>::InitialCapacity)); }
 
     // The queue is shared, not owned by the handle: pushing through a const handle is allowed.
     EventQueue<T>& Events() const { return *_events; }

@@ -75,8 +75,11 @@ public:
         _head = 0;
     }
 
-private:
+    // Room a queue starts with; the process-wide channels take it at start-up, so the first event of
+    // a kind pushed in play does not allocate.
     static constexpr int InitialCapacity = 8;
+
+private:
 
     int Slot(int offset) const { return (_head + offset) & (_capacity - 1); }
 

@@ -78,7 +78,9 @@ void InGameUI::ShowScreen(GlobalState& state) {
 
     // A show after a show without a hide in between would leak the old buffers.
     Release();
-    _resourceBounce = Engine::JobList<ResourceBounceState>(static_cast<int>(_resources.size()) / 2,
+    // One bounce per counter at most runs at a time (a new one replaces the old), so room for every
+    // kind keeps a burst of three or four counters from growing the list in play.
+    _resourceBounce = Engine::JobList<ResourceBounceState>(std::max(static_cast<int>(_resources.size()), CurrencyCount),
                                                            Engine::Allocator::Persistent, "InGameUI.Bounces");
     _bounceStartTimestamps =
         Engine::JobArray<float>(CurrencyCount, Engine::Allocator::Persistent,

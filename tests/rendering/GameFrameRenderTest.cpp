@@ -19,6 +19,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/platform/headless/HeadlessHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/scene/Transform.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -71,7 +72,15 @@ protected:
         Engine::SeedGuids(3);
         Engine::Problems problems;
         ASSERT_TRUE(game.Load(problems)) << problems.ToString();
+        events.Install();
         game.Start();
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        host.Run(1);
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {W * 0.5f, H * 0.5f}});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {W * 0.5f, H * 0.5f}});
+        // The level's opening camera show ends by itself; the pictures are of the play camera.
+        for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
+            host.RunFrame();
         host.Run(30);
     }
     void TearDown() override {
@@ -80,6 +89,7 @@ protected:
         if (HasFailure() || std::getenv("PELLOW_SAVE_RENDERS")) picture.Save(name);
         renderer.Shutdown();
         Engine::PointerQueue::Clear();
+        events.Uninstall();
         game.Stop();
         scene.Clear();
         if (!previousAssets.empty()) Engine::AssetRoot::SetRoot(previousAssets);
@@ -89,6 +99,7 @@ protected:
     std::string error;
     std::filesystem::path previousAssets;
     Engine::Scene scene;
+    Engine::UI::EventSystem events;
     GameBootstrap game{scene};
     Engine::HeadlessHost host{scene};
     GameRenderer renderer;
