@@ -15,6 +15,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl1 libgles2 xvfb xauth
   # shader validation
   glslang-tools
+  # source gates: formatting check and the bug-prone/performance lint
+  clang-format clang-tidy
   # audio fixture and music generators (oggenc)
   vorbis-tools python3
 )
