@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <cstdlib>
 
 #include "engine/base/StaticResets.h"
 #include "engine/base/Time.h"
@@ -31,6 +32,11 @@ void PinGlDriver() {
 }
 
 int main(int argc, char** argv) {
+    // Tests that play sound need an output that works without a sound card. OpenAL Soft reads its
+    // driver list once per process, at the first audio call of whichever test comes first, so it is
+    // chosen here rather than in each test; a driver named in the environment is kept.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     PinGlDriver();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetStatics);

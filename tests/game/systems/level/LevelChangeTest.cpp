@@ -86,60 +86,82 @@ using OldFieldChannels =
                   Events::SyncPlayerBagShowEvent, Events::SyncPlayerBagHideEvent,
                   Events::StartBagExchangeAnimationEvent, Events::SyncVfxStartEvent>;
 
-TEST(LevelChange, TheOldLevelsWallsGemsAndKeysArePooledSwitchedOffAndItsChannelsEmptied) {
-    Testing::LoadedLevel level;
-    ASSERT_NE(level.State, nullptr);
-    Engine::Random::InitState(3);
-    LifeCycleSystem system;
-    system.Refresh(*level.State);  // builds level 0
-    LevelViewState& view = level.View();
-    level.State->Phase = GamePhase::TeleportAwait;
+// Level 0 built, with two keys at the teleport, one on its way there, and two rock modules.
+struct OldLevel {
+    Testing::LoadedLevel Level;
+    LifeCycleSystem System;
+    std::vector<Engine::Transform*> Walls, Rocks, Gems, Keys;
 
-    // Two keys delivered to the teleport and one still on its way.
-    View::LevelEndTeleportView* teleport = view.TeleportView.Get();
-    ASSERT_NE(teleport, nullptr);
-    std::vector<Engine::Transform*> keys;
-    for (int i = 0; i < 3; ++i) {
-        Engine::Transform* key = TakeFromPool<LevelEndKeyGemRoot>();
-        ASSERT_NE(key, nullptr);
-        key->GetGameObject().SetActive(true);
-        if (i < 2) {
-            teleport->PushKey(key);
-        } else {
-            view.LevelEndKeys.Add(key);
-            view.LevelEndKeysAnimationData.Add(LevelEndKeyAnimationData{});
+    OldLevel() {
+        if (Level.State == nullptr) return;
+        Engine::Random::InitState(3);
+        System.Refresh(*Level.State);  // builds level 0
+        LevelViewState& view = Level.View();
+        View::LevelEndTeleportView* teleport = view.TeleportView.Get();
+        if (teleport == nullptr) return;
+        for (int i = 0; i < 3; ++i) {
+            Engine::Transform* key = TakeFromPool<LevelEndKeyGemRoot>();
+            key->GetGameObject().SetActive(true);
+            if (i < 2) {
+                teleport->PushKey(key);
+            } else {
+                view.LevelEndKeys.Add(key);
+                view.LevelEndKeysAnimationData.Add(LevelEndKeyAnimationData{});
+            }
+            Keys.push_back(key);
         }
-        keys.push_back(key);
+        // No level places rock modules today; two stand in for the ones a level would.
+        for (int i = 0; i < 2; ++i) {
+            Engine::Transform* rock = TakeFromPool<WallRocksModule>();
+            rock->GetGameObject().SetActive(true);
+            view.WallRocks.Add(rock);
+        }
+        Walls = Items(view.Walls);
+        Rocks = Items(view.WallRocks);
+        for (const Engine::TransformBatch& heap : view.LootPointsHolder)
+            for (Engine::Transform* gem : Items(heap))
+                Gems.push_back(gem);
     }
-    // No level places rock modules today; two stand in for the ones a level would.
-    for (int i = 0; i < 2; ++i) {
-        Engine::Transform* rock = TakeFromPool<WallRocksModule>();
-        ASSERT_NE(rock, nullptr);
-        rock->GetGameObject().SetActive(true);
-        view.WallRocks.Add(rock);
-    }
-    const std::vector<Engine::Transform*> walls = Items(view.Walls);
-    const std::vector<Engine::Transform*> rocks = Items(view.WallRocks);
-    std::vector<Engine::Transform*> gems;
-    for (const Engine::TransformBatch& heap : view.LootPointsHolder)
-        for (Engine::Transform* gem : Items(heap))
-            gems.push_back(gem);
+};
+
+TEST(LevelChange, TheOldLevelsWallsRocksGemsAndKeysArePooledSwitchedOff) {
+    OldLevel old;
+    ASSERT_NE(old.Level.State, nullptr);
+    ASSERT_EQ(old.Keys.size(), 3u);
+    LevelViewState& view = old.Level.View();
+
+    LifeCycleSystem::ClearViewState(view);
+
+    EXPECT_EQ(view.Walls.Length(), 0);
+    EXPECT_EQ(view.WallRocks.Length(), 0);
+    EXPECT_TRUE(view.LootPointsHolder.empty());
+    EXPECT_EQ(view.LevelEndKeys.Length(), 0);
+    EXPECT_EQ(view.LevelEndKeysAnimationData.Length(), 0);
+    ExpectReusedOrPooled<WallModule>(old.Walls, {}, view.Garbage, "wall");
+    ExpectReusedOrPooled<WallRocksModule>(old.Rocks, {}, view.Garbage, "rock");
+    ExpectReusedOrPooled<FlyingBaseGemRoot>(old.Gems, {}, view.Garbage, "gem");
+    ExpectReusedOrPooled<LevelEndKeyGemRoot>(old.Keys, {}, view.Garbage, "key");
+}
+
+TEST(LevelChange, TheNextLevelEmptiesTheOldFieldsChannelsAndLeavesNoOldObjectStanding) {
+    OldLevel old;
+    ASSERT_NE(old.Level.State, nullptr);
+    LevelViewState& view = old.Level.View();
+    old.Level.State->Phase = GamePhase::TeleportAwait;
 
     OldFieldChannels::PushOneOfEach();
     ChannelBus<SpawnNextLevelEvent>::Channel += SpawnNextLevelEvent{};
-    system.Refresh(*level.State);
-    ASSERT_EQ(level.Battle().IslandId, 1);
+    old.System.Refresh(*old.Level.State);
+    ASSERT_EQ(old.Level.Battle().IslandId, 1);
 
     EXPECT_EQ(OldFieldChannels::Queued(), std::vector<bool>(11, false));
-    ExpectReusedOrPooled<WallModule>(walls, {&view.Walls}, view.Garbage, "wall");
-    ExpectReusedOrPooled<WallRocksModule>(rocks, {&view.WallRocks}, view.Garbage, "rock");
+    // What the new level did not take back from the pools stands switched off.
     std::vector<const Engine::TransformBatch*> heaps;
     for (const Engine::TransformBatch& heap : view.LootPointsHolder)
         heaps.push_back(&heap);
-    ExpectReusedOrPooled<FlyingBaseGemRoot>(gems, heaps, view.Garbage, "gem");
-    ExpectReusedOrPooled<LevelEndKeyGemRoot>(keys, {}, view.Garbage, "key");
-    EXPECT_EQ(view.LevelEndKeys.Length(), 0);
-    EXPECT_EQ(view.LevelEndKeysAnimationData.Length(), 0);
+    ExpectReusedOrPooled<WallModule>(old.Walls, {&view.Walls}, view.Garbage, "wall");
+    ExpectReusedOrPooled<FlyingBaseGemRoot>(old.Gems, heaps, view.Garbage, "gem");
+    ExpectReusedOrPooled<LevelEndKeyGemRoot>(old.Keys, {}, view.Garbage, "key");
 }
 
 }  // namespace
