@@ -11,7 +11,7 @@ class DbManager;
 
 class IRootState : public IState {
 public:
-    // Root rectangle of the UI canvas (a plain transform until the UI toolkit's rect transform exists).
+    // The UI canvas's root, under which each popup is placed when it is first shown.
     virtual Engine::Ref<Engine::Transform> CanvasRoot() const = 0;
     virtual Tessel::Pellow::DbManager& DbManager() const = 0;
 };

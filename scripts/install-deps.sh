@@ -17,6 +17,8 @@ PACKAGES=(
   glslang-tools
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
+  # source gates: formatting check and the bug-prone/performance lint
+  clang-format clang-tidy
   # audio fixture and music generators (oggenc)
   vorbis-tools python3
   # the web build (Emscripten), its precompressed files and the browser test (headless Chromium)

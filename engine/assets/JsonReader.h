@@ -1,5 +1,5 @@
 // Typed, forgiving reading of authored JSON: every fault becomes one problem line with the file and the
-// JSON pointer of the value (`db/GunDb.json: /_guns/2/_price/Amount: expected a number >= 0, got "ten"`),
+// JSON pointer of the value (`db/guns/Inferno.json: /_price/Amount: expected an integer >= 0, got -8`),
 // and reading carries on so one run reports everything that is wrong with a file.
 //
 // What it does: loads a file through AssetRoot (LoadJsonFile), then walks it with JsonReader cursors.
@@ -7,15 +7,14 @@
 // What it does not: no writing, no schema files; the loader code is the schema.
 // Usage:
 //   Engine::Problems problems;
-//   auto json = Engine::LoadJsonFile("db/GunDb.json", problems);
+//   auto json = Engine::LoadJsonFile("db/guns/Inferno.json", problems);
 //   if (json) {
-//       Engine::JsonReader db("db/GunDb.json", *json, problems);
-//       db.RejectUnknownKeys({"_guns"});
-//       db.ForEach("_guns", [&](Engine::JsonReader& gun, int index) {
-//           gun.Read("_name", guns[index].Name);
-//           gun.Child("_price").ReadAtLeast("Amount", guns[index].Price, 0);
-//           gun.ReadEnum("_currency", guns[index].Currency, CurrencyNames);   // by name or number
-//       });
+//       Engine::JsonReader gun("db/guns/Inferno.json", *json, problems);
+//       gun.RejectUnknownKeys({"_view", "_captionKey", "_icon", "_price"});
+//       gun.Read("_captionKey", caption);
+//       const Engine::JsonReader price = gun.Child("_price");
+//       price.ReadAtLeast("Amount", amount, 0);
+//       price.ReadEnum("Currency", currency, CurrencyNames);   // by name or number
 //   }
 //   if (!problems.Empty()) Engine::ExitWithProblems(problems);
 // Errors: only through the Problems list. Every reading call returns true when it stored a value.

@@ -8,11 +8,13 @@
 // registration stays). Main thread only; the registry lives for the whole process.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/scene/FieldKind.h"
+#include "engine/scene/FieldListing.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
@@ -29,6 +31,10 @@ public:
                                        {"type"});
                 static_cast<T&>(component).Reflect(reader);
                 reader.ReportUnknownKeys();
+            };
+            type.ListFields = [](FieldListing& listing) {
+                std::unique_ptr<Component> defaults(ComponentType::Of<T>().Create());
+                static_cast<T&>(*defaults).Reflect(listing);
             };
         } else {
             type.ReadFields = [](Component&, FieldReadContext& context, const void* json) {

@@ -25,6 +25,7 @@ namespace Engine {
 
 class Scene;
 class FieldReadContext;
+class FieldListing;
 
 // How the engine makes, copies and reads a component type without knowing it statically. One per
 // type, made on first use; ComponentRegistry gives it a name and a prefab reader.
@@ -37,6 +38,8 @@ struct ComponentType {
     void (*RemapFields)(Component& component, const ObjectRemap& map) = nullptr;
     // Set by ComponentRegistry::Register: reads the fields from a prefab's component object.
     void (*ReadFields)(Component& component, FieldReadContext& context, const void* json) = nullptr;
+    // Set by ComponentRegistry::Register for types with Reflect: the fields a prefab may set.
+    void (*ListFields)(FieldListing& listing) = nullptr;
 
     template <class T>
     static ComponentType& Of();

@@ -18,6 +18,7 @@
 #include "game/db/PlayerFirePowerBoost.h"
 #include "game/db/PlayerMovementSpeedBoost.h"
 #include "game/db/PlayerProcessSpeedBoost.h"
+#include "game/systems/audio/AudioEffectType.h"
 
 namespace Tessel::Pellow {
 
@@ -321,7 +322,8 @@ std::unique_ptr<CameraSetup> DbLoader::ReadCameraSetup(const JsonReader& r) {
 std::unique_ptr<AudioDb> DbLoader::ReadAudioDb(const JsonReader& r) {
     auto db = std::make_unique<AudioDb>();
     Fields f(r);
-    ReadMediaList(f, "SoundSfx", db->SoundSfx, "a sound clip", ".ogg", 1);
+    // The game plays every effect kind, and a kind plays the clip at its number.
+    ReadMediaList(f, "SoundSfx", db->SoundSfx, "a sound clip", ".ogg", Systems::AudioEffectTypeCount);
     ReadMediaList(f, "BackgroundMusic", db->BackgroundMusic, "a music clip", ".ogg", 1);
     f.Finish();
     return db;
@@ -732,7 +734,9 @@ void DbLoader::ReadCurve(Fields& outer, std::string_view key, Corvane::Core::Ani
                         element.Read(f("outTangent"), key.OutTangent);
         f.Finish();
         if (!ok) continue;
-        // Evaluation interpolates between neighbouring keys: two keys at one time would divide by zero.
+        // Evaluation finds the segment by searching the times, so they must be in order. Two keys at one
+        // time do not fail there (a zero-length segment is a jump to the later key), but the earlier key
+        // would never show, which is an authoring slip worth a line.
         if (!curve.Keys.empty() && !(key.Time > curve.Keys.back().Time)) {
             element.ProblemAt("time", "expected a time after the previous key's " +
                                           Number(curve.Keys.back().Time) + ", got " + Number(key.Time));

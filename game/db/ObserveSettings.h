@@ -26,8 +26,7 @@ public:
     const TemplateRef<View::RectHighlight>& BuildingHighlight() const { return _buildingHighlight; }
 
     // Binds the CircleHighlight pool to the circle template and the RectHighlight pool to the building
-    // template. The highlight components are view types: their pools are bound from here by the view
-    // layer's binding (see ObserveSettings.cpp), and until those types exist there is nothing to bind.
+    // template (both checked when the configuration was loaded).
     void Init();
 
 private:

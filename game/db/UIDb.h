@@ -24,9 +24,9 @@ class UIDb : public Corvane::Core::DbIndexedEntry<IndexedTemplate<UI::PopupBase>
 public:
     using FieldGenerationConfig = Utils::FieldGeneration::FieldGenerationConfig;
 
-    // Binds, in this order: (the bag item view pool, once its component type exists), FlyingCoinRoot,
-    // FlyingGearRoot, FlyingKeysRoot, FlyingBaseGemRoot, LevelEndKeyGemRoot, WallModule and
-    // WallRocksModule. Creates no scene object: the pools copy their template on first demand.
+    // Binds, in this order: the bag item views (PlayerResourceViewBase), FlyingCoinRoot, FlyingGearRoot,
+    // FlyingKeysRoot, FlyingBaseGemRoot, LevelEndKeyGemRoot, WallModule and WallRocksModule. Creates no
+    // scene object: the pools copy their template on first demand.
     void Preallocate() const;
 
     // The icon of a currency, Gold to Keys; None is not a valid argument (the table holds one icon per

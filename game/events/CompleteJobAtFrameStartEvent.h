@@ -1,5 +1,8 @@
 // A worker job that the first system of the next frame must wait for, so the job overlaps the rest
 // of its frame and is finished before anything of the next frame reads its results.
+// Pushed by: SnowMeltingSystem (vertex jobs) and level building (gem placement job).
+// Taken by: FinalizeJobAtNewFrameSystem at the start of the next frame, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,9 @@
-// Every event record of the game in one include, for systems that take many kinds.
+// Every event record of the game in one include, for the tests that walk all channels; systems include
+// only the records they use, so changing one event rebuilds only its users.
+// Each record's header says who pushes it, who takes it and who else empties its channel. The ways of
+// taking: all (pull until empty), one (one pull per frame, the rest wait), one and drop (one pull, then
+// flush), flag (act once when any is queued, then flush), test (act when any is queued, leave the
+// channel to be emptied elsewhere).
 #pragma once
 
 #include "game/events/AddResourcesEvent.h"

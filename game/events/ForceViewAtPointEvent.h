@@ -1,4 +1,7 @@
 // Turns the player toward a direction in the ground plane, for facing the target of a process.
+// Pushed by: WorldSyncSystem when the player turns toward a process target.
+// Taken by: BattleSystem in the next frame, one.
+// Cleared by: nobody else.
 #pragma once
 
 #include <glm/vec2.hpp>

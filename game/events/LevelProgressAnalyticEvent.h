@@ -1,4 +1,7 @@
 // A level's start or completion, forwarded to the analytics service.
+// Pushed by: level building (start) and LifeCycleSystem's next level (complete).
+// Taken by: AnalyticsSystem, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

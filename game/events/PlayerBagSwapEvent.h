@@ -1,5 +1,8 @@
 // The moves made while closing the holes of the bag, each (from index, to index) in the order made,
 // so item views can follow their gems. The chain is Temp memory, valid in its frame only.
+// Pushed by: LifeCycleSystem's bag compaction.
+// Taken by: nobody.
+// Cleared by: FrameClearSystem at the end of every frame.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
 // Gems appended to the bag: `Count` of them from bag index `StartId`.
+// Pushed by: LifeCycleSystem's resource update.
+// Taken by: WorldSyncSystem (bag flights), one.
+// Cleared by: the life cycle when the next level is built.
 #pragma once
 
 #include <cstdint>

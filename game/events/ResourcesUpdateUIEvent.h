@@ -1,5 +1,8 @@
 // The kinds whose counts a resource change touched (payments first, then gains), so the HUD
 // refreshes only those counters. The array is Temp memory, valid in its frame only.
+// Pushed by: LifeCycleSystem's resource update and next level.
+// Taken by: InGameUI's refresh inside UISystem, all.
+// Cleared by: FrameClearSystem at the end of every frame.
 #pragma once
 
 #include "engine/jobs/JobArray.h"

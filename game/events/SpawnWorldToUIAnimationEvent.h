@@ -1,4 +1,7 @@
 // A gain of gold, gears or keys whose items fly from the world source to the HUD counter.
+// Pushed by: LifeCycleSystem's resource update.
+// Taken by: ResourceToUIAnimationSystem, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include "game/systems/resources/CurrencyType.h"

@@ -1,4 +1,7 @@
 // Asks for the background music with this id to start.
+// Pushed by: LifeCycleSystem when a level is spawned (id 0).
+// Taken by: AudioSystem, one.
+// Cleared by: FrameClearSystem at the end of every frame.
 #pragma once
 
 #include <cstdint>

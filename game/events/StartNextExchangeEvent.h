@@ -1,4 +1,7 @@
 // The next round of a multi-step exchange. Exchanges are immediate, so nothing pushes it.
+// Pushed by: nobody: exchanges are immediate.
+// Taken by: nobody.
+// Cleared by: nobody.
 #pragma once
 
 #include <cstdint>

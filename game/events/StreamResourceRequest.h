@@ -1,5 +1,8 @@
 // Asks for a whole file of the asset folder to be read in the background; the result comes back
 // filed under its kind with the requester's id.
+// Pushed by: nobody in the game yet (a hook for content read in the background).
+// Taken by: StreamingSystem, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

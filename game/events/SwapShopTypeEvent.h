@@ -1,4 +1,7 @@
 // The player entered a shop (its type and index) or left one (type None, index -1).
+// Pushed by: ShopActivationSystem when the player enters or leaves a shop.
+// Taken by: LifeCycleSystem's shop handling, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

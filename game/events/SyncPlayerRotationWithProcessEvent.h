@@ -1,4 +1,7 @@
 // A process started: the player view turns toward the process's target object.
+// Pushed by: SleepPointActivationSystem when a sleep preparation starts.
+// Taken by: WorldSyncSystem, one.
+// Cleared by: the life cycle when the next level is built.
 #pragma once
 
 #include <cstdint>

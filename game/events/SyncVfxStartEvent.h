@@ -1,4 +1,7 @@
 // Starts a level-wide particle effect after a delay.
+// Pushed by: SleepPointActivationSystem (sleep) and KeyApplySystem (teleport).
+// Taken by: WorldSyncSystem, one.
+// Cleared by: the life cycle when the next level is built.
 #pragma once
 
 #include "game/db/VfxType.h"

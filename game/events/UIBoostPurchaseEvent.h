@@ -1,4 +1,7 @@
 // The player asked to buy a boost in a shop popup.
+// Pushed by: StoreEntry's buy button, between frames.
+// Taken by: LifeCycleSystem's boosts, all, while paused in a shop.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
 // A hook for a tap on the playing field; dropped at the end of the frame.
+// Pushed by: nobody (a hook).
+// Taken by: nobody.
+// Cleared by: FrameClearSystem at the end of every frame.
 #pragma once
 
 #include <glm/vec2.hpp>

@@ -1,5 +1,8 @@
 // A request to the popup manager: show, hide, clear or go back. The flags are bytes so the request
 // stays an 8-byte record.
+// Pushed by: LifeCycleSystem (HUD and shop popups), PausePopup's buttons between frames.
+// Taken by: UISystem, all.
+// Cleared by: nobody else.
 #pragma once
 
 #include <cstdint>

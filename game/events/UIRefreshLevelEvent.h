@@ -1,4 +1,7 @@
 // A new level was built: the HUD refreshes its level display.
+// Pushed by: LifeCycleSystem's next level.
+// Taken by: InGameUI's refresh inside UISystem, one and drop.
+// Cleared by: InGameUI, after taking one.
 #pragma once
 
 namespace Tessel::Pellow::Events {

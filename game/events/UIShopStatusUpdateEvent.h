@@ -1,4 +1,7 @@
 // The player entered (true) or left (false) a shop.
+// Pushed by: LifeCycleSystem's shop handling.
+// Taken by: InGameUI's refresh inside UISystem, all.
+// Cleared by: nobody else.
 #pragma once
 
 namespace Tessel::Pellow::Events {

@@ -1,4 +1,7 @@
 // A boost was bought: the shop popups refresh its entry.
+// Pushed by: LifeCycleSystem when a boost is bought.
+// Taken by: BonusShopPopup's refresh, all.
+// Cleared by: BonusShopPopup's Init, and FrameClearSystem at the end of every frame.
 #pragma once
 
 #include <cstdint>

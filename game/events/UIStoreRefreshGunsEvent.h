@@ -1,4 +1,7 @@
 // A gun was bought: the gun shop popup refreshes its entry.
+// Pushed by: LifeCycleSystem when a gun is bought.
+// Taken by: GunShopPopup's refresh, all.
+// Cleared by: GunShopPopup's Init.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 // Main thread only.
 #pragma once
 
-#include <cassert>
 #include <memory>
 #include <utility>
 
@@ -42,11 +41,6 @@ public:
         _head = (_head + 1) & (_capacity - 1);
         --_count;
         return true;
-    }
-
-    const T& Peek() const {
-        assert(_count > 0);
-        return _items[_head];
     }
 
     // Keeps the storage: a channel emptied every frame refills without allocating.

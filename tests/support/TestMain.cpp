@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <cstdlib>
 
 #include <cstdlib>
 
@@ -33,6 +34,11 @@ void PinGlDriver() {
 }
 
 int main(int argc, char** argv) {
+    // Tests that play sound need an output that works without a sound card. OpenAL Soft reads its
+    // driver list once per process, at the first audio call of whichever test comes first, so it is
+    // chosen here rather than in each test; a driver named in the environment is kept.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     PinGlDriver();
     // Set here rather than by CTest, whose list of variables gtest_discover_tests cuts after the
     // first: without this the tests recorded analytics into the real home folder.

@@ -12,5 +12,7 @@ enum class AudioEffectType : int32_t {
     Purchase = 3,
     Teleport = 4,
 };
+// The number of kinds: the audio database holds a clip for each, at the kind's number.
+inline constexpr int AudioEffectTypeCount = 5;
 
 }  // namespace Tessel::Pellow::Systems

@@ -3,6 +3,7 @@
 #include "game/events/PlayCameraShakeEvent.h"
 #include "game/events/PlaySoundEffectEvent.h"
 #include "game/events/PlayVibrationEvent.h"
+#include "game/events/PlayerBagSwapEvent.h"
 #include "game/events/ResourcesUpdateUIEvent.h"
 #include "game/events/SetupLevelGpuDataEvent.h"
 #include "game/events/StartBackgroundMusicEvent.h"
@@ -29,10 +30,11 @@ void FrameClearSystem::Init(GlobalState&) {}
 
 void FrameClearSystem::Refresh(GlobalState&) {
     using namespace Events;
-    // Some of these carry frame-arena buffers that die with the frame; none may be taken later.
+    // Some of these carry frame-arena buffers that die with the frame; none may be taken later. Nobody
+    // takes the bag swaps, so they would otherwise pile up holding dead frame memory.
     FlushAll<PlayVibrationEvent, ResourcesUpdateUIEvent, UIIngameClickEvent, PlayCameraShakeEvent,
              PlaySoundEffectEvent, StopAudioEffectsEvent, StartBackgroundMusicEvent, StopBackgroundMusicEvent,
-             UIStoreRefreshBoostEvent, TrackGpuMemoryEvent, SetupLevelGpuDataEvent>();
+             UIStoreRefreshBoostEvent, TrackGpuMemoryEvent, SetupLevelGpuDataEvent, PlayerBagSwapEvent>();
 }
 
 void FrameClearSystem::Dispose(GlobalState&) {}

@@ -405,22 +405,8 @@ void LifeCycleSystem::ClearViewState(LevelViewState& viewState) {
     viewState.LevelEndKeysAnimationData.Clear();
 
     // Walls and rocks are many and come back every level: they wait in their pools, switched off.
-    for (int i = viewState.Walls.Length() - 1; i >= 0; --i) {
-        if (Engine::Transform* piece = viewState.Walls[i]) {
-            piece->GetGameObject().SetActive(false);
-            if (!Corvane::Core::PoolFactory::Impostor::Push<WallModule>(piece))
-                garbage.emplace_back(&piece->GetGameObject());
-        }
-        viewState.Walls.RemoveAtSwapBack(i);
-    }
-    for (int i = viewState.WallRocks.Length() - 1; i >= 0; --i) {
-        if (Engine::Transform* rock = viewState.WallRocks[i]) {
-            rock->GetGameObject().SetActive(false);
-            if (!Corvane::Core::PoolFactory::Impostor::Push<WallRocksModule>(rock))
-                garbage.emplace_back(&rock->GetGameObject());
-        }
-        viewState.WallRocks.RemoveAtSwapBack(i);
-    }
+    ClearTransformsArray<WallModule>(viewState.Walls, garbage);
+    ClearTransformsArray<WallRocksModule>(viewState.WallRocks, garbage);
     ClearTransformsArray<LevelEndKeyGemRoot>(viewState.LevelEndKeys, garbage);
 
     if (View::LevelConditionWorldUI* label = viewState.LevelConditionUI.Get())

@@ -23,9 +23,9 @@ Engine::JobArray<SnowVertexWeights> SnowSimulationHelper::BuildVertexWeights(
         const glm::vec3 p = vertices[i].Position;
         const float m = static_cast<float>(gx) * 0.5f + (p.x - 0.5f) / cellSize;
         const float o = static_cast<float>(gy) * 0.5f + (p.z - 0.5f) / cellSize;
-        // With the authored sizes the corners always fall inside the patch or its ring; the clamp
-        // keeps a small snow cell size (a patch edge landing on a whole negative coordinate) from
-        // producing an id past the ring, which the vertex job would read out of bounds.
+        // The clamp is active with the shipped sizes: vertices on a patch's edge floor to a corner past
+        // the ring around the patch, and the id of such a corner would make the vertex job read past
+        // the end of the constraint levels.
         const int cx = std::clamp(FastFloor(m), -1, gx - 1);
         const int cy = std::clamp(FastFloor(o), -1, gy - 1);
         const std::array<glm::vec3, 4> corners = {

@@ -141,7 +141,15 @@ const BrokenCase Cases[] = {
      {"db/exchangers/GoldToGears.json: /_grabOnce: expected 1 when _from.Amount is above 1"}},
     {"NoSoundEffect",
      [](const ShippedAssets& a) { a.Set("db/AudioDb.json", "/SoundSfx", nlohmann::json::array()); },
-     {"db/AudioDb.json: /SoundSfx: expected an array of at least 1 path, got an empty array"}},
+     {"db/AudioDb.json: /SoundSfx: expected an array of at least 5 paths, got an empty array"}},
+    // One clip per effect kind the game plays (pick-up, coins, purchase, teleport, ...).
+    {"ASoundEffectWithoutClip",
+     [](const ShippedAssets& a) {
+         a.Set("db/AudioDb.json", "/SoundSfx",
+               nlohmann::json::array({"audio/sfx/WoolShearing.ogg", "audio/sfx/GemPickup.ogg",
+                                      "audio/sfx/Coins.ogg", "audio/sfx/Purchase.ogg"}));
+     },
+     {"db/AudioDb.json: /SoundSfx: expected an array of at least 5 paths, got "}},
     {"MissingMusicFile",
      [](const ShippedAssets& a) { a.Delete("audio/music/Camp.ogg"); },
      {"db/AudioDb.json: /BackgroundMusic/0: expected a music clip (a .ogg path in the asset folder), got "

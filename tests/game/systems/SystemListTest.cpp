@@ -8,17 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/systems/frame/FinalizeJobAtNewFrameSystem.h"
-#include "game/systems/frame/FrameClearSystem.h"
-#include "game/systems/frame/GarbageClearSystem.h"
+#include "engine/scene/FieldKind.h"
 
 using namespace Tessel::Pellow;
 using namespace Tessel::Pellow::Systems;
 
 namespace {
 
-// The frame order of the whole game; systems join the root's table as they are written, each at its
-// own place, so every row the table has must sit here at the same position.
+// The frame order of the whole game, written out here independently of the root's table.
 constexpr std::array<std::string_view, 28> FrameOrder{
     "FinalizeJobAtNewFrameSystem",
     "InputSystem",
@@ -50,31 +47,20 @@ constexpr std::array<std::string_view, 28> FrameOrder{
     "GarbageClearSystem",
 };
 
-TEST(SystemListTest, EveryRowSitsAtItsPlaceInTheFrameOrder) {
-    const auto table = SystemList::Entries();
-    int previous = 0;
-    for (const SystemListEntry& entry : table) {
-        ASSERT_GE(entry.Position, 1);
-        ASSERT_LE(entry.Position, 28);
-        EXPECT_EQ(entry.Name, FrameOrder[static_cast<size_t>(entry.Position - 1)])
-            << "position " << entry.Position;
-        EXPECT_GT(entry.Position, previous) << entry.Name;
-        previous = entry.Position;
-    }
-
-    // The three systems that frame the loop, made as what they claim to be.
+// The name a row carries is only a label; what runs is the system its factory makes. Each of the 28
+// places must make the class that belongs there, so a swapped or copied factory fails here even when
+// the names are in order.
+TEST(SystemListTest, EachPlaceMakesTheSystemOfThatPlace) {
     SystemList list = SystemList::Create();
-    ASSERT_EQ(list.Count(), static_cast<int>(table.size()));
-    auto find = [&](std::string_view name) -> GameSystem* {
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.EntryAt(i).Name == name) return list.At(i);
-        return nullptr;
-    };
-    EXPECT_NE(dynamic_cast<FinalizeJobAtNewFrameSystem*>(find("FinalizeJobAtNewFrameSystem")), nullptr);
-    EXPECT_NE(dynamic_cast<FrameClearSystem*>(find("FrameClearSystem")), nullptr);
-    EXPECT_NE(dynamic_cast<GarbageClearSystem*>(find("GarbageClearSystem")), nullptr);
-    EXPECT_EQ(list.EntryAt(0).Name, "FinalizeJobAtNewFrameSystem");
-    EXPECT_EQ(list.EntryAt(list.Count() - 1).Name, "GarbageClearSystem");
+    ASSERT_EQ(list.Count(), static_cast<int>(FrameOrder.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string_view expected = FrameOrder[static_cast<size_t>(i)];
+        EXPECT_EQ(list.EntryAt(i).Position, i + 1) << expected;
+        ASSERT_NE(list.At(i), nullptr) << expected;
+        GameSystem& system = *list.At(i);
+        const std::string made = Engine::FieldReadContext::TypeName(typeid(system));
+        EXPECT_EQ(made, "Tessel::Pellow::Systems::" + std::string(expected)) << "place " << i + 1;
+    }
 }
 
 class Idle final : public GameSystem {

@@ -33,10 +33,10 @@ struct EventList {
 using OneFrame = EventList<PlayVibrationEvent, ResourcesUpdateUIEvent, UIIngameClickEvent,
                            PlayCameraShakeEvent, PlaySoundEffectEvent, StopAudioEffectsEvent,
                            StartBackgroundMusicEvent, StopBackgroundMusicEvent, UIStoreRefreshBoostEvent,
-                           TrackGpuMemoryEvent, SetupLevelGpuDataEvent>;
+                           TrackGpuMemoryEvent, SetupLevelGpuDataEvent, PlayerBagSwapEvent>;
 // Events that wait for their consumer across frames.
 using Lasting = EventList<UIJoystickInputEvent, AddResourcesEvent, SpawnNextLevelEvent,
-                          UIStoreRefreshGunsEvent, CompleteJobAtFrameStartEvent, PlayerBagSwapEvent>;
+                          UIStoreRefreshGunsEvent, CompleteJobAtFrameStartEvent>;
 
 TEST(FrameClearSystemTest, EmptiesExactlyTheOneFrameChannels) {
     Engine::Scene scene;
@@ -50,13 +50,13 @@ TEST(FrameClearSystemTest, EmptiesExactlyTheOneFrameChannels) {
     OneFrame::PushOneOfEach();
     OneFrame::PushOneOfEach();
     Lasting::PushOneOfEach();
-    ASSERT_EQ(OneFrame::NonEmptyCount(), 11);
+    ASSERT_EQ(OneFrame::NonEmptyCount(), 12);
 
     Systems::FrameClearSystem system;
     system.Refresh(state);
 
     EXPECT_EQ(OneFrame::NonEmptyCount(), 0);
-    EXPECT_EQ(Lasting::NonEmptyCount(), 6);
+    EXPECT_EQ(Lasting::NonEmptyCount(), 5);
     state.Dispose();
 }
 
