@@ -42,6 +42,7 @@ public:
     CoreInitializer* Root() const;
     GlobalState* State() const;
     DbManager* Configuration() const { return _db.get(); }
+    Engine::GameObject* SceneRoot() const { return _live.Get(); }
 
 private:
     Engine::Scene& _scene;

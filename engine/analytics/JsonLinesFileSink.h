@@ -41,9 +41,10 @@ private:
 
     std::filesystem::path _file;
     uint64_t _maxBytes;
-    JsonLines::WriteFn _write;
+    // The file side; the web keeps its lines in local storage instead.
+    [[maybe_unused]] JsonLines::WriteFn _write;
     int _fd = -1;
-    uint64_t _size = 0;
+    [[maybe_unused]] uint64_t _size = 0;
     bool _failed = false;
     bool _closed = false;
 };

@@ -661,6 +661,7 @@ bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::s
         data.size() - at != binaryLength)
         return false;
 #if defined(__EMSCRIPTEN__)
+    (void)p;
     (void)format;
     return false;  // WebGL has no program binaries
 #else
