@@ -29,7 +29,8 @@ double Now() {
 }  // namespace
 
 bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now) {
-    const auto finger = std::find_if(_down.begin(), _down.end(), [&](const Finger& f) { return f.Id == event.PointerId; });
+    const auto finger =
+        std::find_if(_down.begin(), _down.end(), [&](const Finger& f) { return f.Id == event.PointerId; });
     switch (event.Type) {
         case Engine::PointerEventType::Down:
             if (finger == _down.end()) _down.push_back({event.PointerId, event.Position});
@@ -41,7 +42,8 @@ bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now) {
             }
             return false;
         case Engine::PointerEventType::Drag:
-            if (finger != _down.end() && glm::length(event.Position - finger->Start) > MaxTravel) _armed = false;
+            if (finger != _down.end() && glm::length(event.Position - finger->Start) > MaxTravel)
+                _armed = false;
             return false;
         case Engine::PointerEventType::Up:
             if (finger == _down.end()) return false;
@@ -58,7 +60,8 @@ bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now) {
 std::string DebugFrameStats::Describe() const {
     char line[128];
     std::string text;
-    std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f\n", FrameMs, DrawCalls, Allocations);
+    std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f\n", FrameMs, DrawCalls,
+                  Allocations);
     text += line;
     for (const auto& [name, us] : Slowest) {
         std::snprintf(line, sizeof line, "%7.1f us  %s\n", us, name.c_str());
@@ -160,7 +163,8 @@ void DebugOverlay::Summarise() {
     if (CoreInitializer* root = _game ? _game->Root() : nullptr) {
         const auto& systems = root->GameSystems();
         for (int i = 0; i < systems.Count() && i < static_cast<int>(_systemTimes.size()); ++i)
-            _stats.Slowest.emplace_back(std::string(systems.EntryAt(i).Name), _systemTimes[static_cast<size_t>(i)]);
+            _stats.Slowest.emplace_back(std::string(systems.EntryAt(i).Name),
+                                        _systemTimes[static_cast<size_t>(i)]);
     }
     for (const auto& [type, total] : _updateTimes)
         _stats.Slowest.emplace_back(type->Name + ".Update", total);

@@ -174,8 +174,9 @@ int main() {
                             });
     pellow_web_install_status_hook();
     // Where the start-up time goes (page clock: milliseconds since the navigation started).
-    std::printf("pellow: web host, %dx%d pixels; main at %.0f ms, content loaded in %.0f ms, ready at %.0f ms\n",
-                host.DrawableSize().x, host.DrawableSize().y, mainStart, loaded - mainStart, emscripten_get_now());
+    std::printf(
+        "pellow: web host, %dx%d pixels; main at %.0f ms, content loaded in %.0f ms, ready at %.0f ms\n",
+        host.DrawableSize().x, host.DrawableSize().y, mainStart, loaded - mainStart, emscripten_get_now());
     host.Start();
     return 0;
 }

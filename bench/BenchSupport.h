@@ -53,7 +53,8 @@ public:
     double Percentile(double p) {
         if (_values.empty()) return 0.0;
         std::sort(_values.begin(), _values.end());
-        const size_t i = std::min(_values.size() - 1, static_cast<size_t>(p * static_cast<double>(_values.size())));
+        const size_t i =
+            std::min(_values.size() - 1, static_cast<size_t>(p * static_cast<double>(_values.size())));
         return _values[i];
     }
     double Mean() const {

@@ -33,7 +33,8 @@ void LevelChange(benchmark::State& bench, int level) {
         return;
     }
     auto gl = Engine::GlContext::Create(
-        {.Width = DrawSize.x, .Height = DrawSize.y, .Hidden = true, .Offscreen = true, .VSync = false}, error);
+        {.Width = DrawSize.x, .Height = DrawSize.y, .Hidden = true, .Offscreen = true, .VSync = false},
+        error);
     if (!gl) {
         bench.SkipWithError(("no offscreen GL: " + error).c_str());
         return;

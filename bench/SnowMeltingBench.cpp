@@ -102,11 +102,15 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
     Engine::JobScheduler::Shutdown();
 }
 
-BENCHMARK_CAPTURE(SnowMeltingFrame, Full / MainThread, Mode::Full, 0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full / MainThread, Mode::Full, 0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / MainThread, Mode::Incremental, 0)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(SnowMeltingFrame, Full / Workers, Mode::Full, -1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full / Workers, Mode::Full, -1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / Workers, Mode::Incremental, -1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

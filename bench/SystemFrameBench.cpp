@@ -73,7 +73,8 @@ void RunFrames(benchmark::State& bench, int workers, bool walk) {
         notInPlay += play.InPlay() ? 0 : 1;
         refreshed += state.BattleState.UpdatedSnowGrids.Length() > 0 ? 1 : 0;
         flights +=
-            state.LevelViewState.FlyingMoney.Data.Length() + state.LevelViewState.FlyingGears.Data.Length() > 0
+            state.LevelViewState.FlyingMoney.Data.Length() + state.LevelViewState.FlyingGears.Data.Length() >
+                    0
                 ? 1
                 : 0;
     }
@@ -100,8 +101,8 @@ void RunFrames(benchmark::State& bench, int workers, bool walk) {
     for (int i = 0; i < systems.Count() && i < static_cast<int>(systemTimes.size()); ++i) {
         const auto& entry = systems.EntryAt(i);
         char name[96];
-        std::snprintf(name, sizeof name, "sys_%02d_%.*s_us", entry.Position, static_cast<int>(entry.Name.size()),
-                      entry.Name.data());
+        std::snprintf(name, sizeof name, "sys_%02d_%.*s_us", entry.Position,
+                      static_cast<int>(entry.Name.size()), entry.Name.data());
         bench.counters[name] = systemTimes[static_cast<size_t>(i)] * 1e6 / profiled;
     }
     for (const auto& [type, total] : updateTimes.Entries)
@@ -129,8 +130,17 @@ void StandingStillFrame(benchmark::State& bench, int workers) {
 }  // namespace
 
 BENCHMARK_CAPTURE(SteadyPlayFrame, Inline, 0)->Unit(benchmark::kMicrosecond)->Iterations(1200)->UseRealTime();
-BENCHMARK_CAPTURE(SteadyPlayFrame, Workers, -1)->Unit(benchmark::kMicrosecond)->Iterations(1200)->UseRealTime();
-BENCHMARK_CAPTURE(StandingStillFrame, Inline, 0)->Unit(benchmark::kMicrosecond)->Iterations(600)->UseRealTime();
-BENCHMARK_CAPTURE(StandingStillFrame, Workers, -1)->Unit(benchmark::kMicrosecond)->Iterations(600)->UseRealTime();
+BENCHMARK_CAPTURE(SteadyPlayFrame, Workers, -1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StandingStillFrame, Inline, 0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StandingStillFrame, Workers, -1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -11,7 +11,9 @@ namespace Tessel::Pellow {
 
 GameBootstrap::GameBootstrap(Engine::Scene& scene) : _scene(scene), _prefabs(scene) {}
 
-GameBootstrap::~GameBootstrap() { Stop(); }
+GameBootstrap::~GameBootstrap() {
+    Stop();
+}
 
 bool GameBootstrap::Load(Engine::Problems& problems) {
     RegisterGameComponents();

@@ -1,15 +1,15 @@
 #include "game/GameComponents.h"
 
-#include "engine/host/EngineComponents.h"
-#include "game/CoreInitializer.h"
-#include "game/ui/UIComponents.h"
-#include "game/view/ViewComponents.h"
 #include "core/db/Disposer.h"
 #include "core/db/Initer.h"
 #include "core/ui/UICircleRadius.h"
 #include "core/ui/UIPixelRadius.h"
 #include "core/ui/UIRoundButton.h"
 #include "core/ui/UISdfImage.h"
+#include "engine/host/EngineComponents.h"
+#include "game/CoreInitializer.h"
+#include "game/ui/UIComponents.h"
+#include "game/view/ViewComponents.h"
 
 namespace Tessel::Pellow {
 

@@ -19,15 +19,24 @@ enum class GamePhase : int32_t {
 
 constexpr const char* ToString(GamePhase phase) {
     switch (phase) {
-        case GamePhase::Opening: return "Opening";
-        case GamePhase::WorldLoading: return "WorldLoading";
-        case GamePhase::BattleWait: return "BattleWait";
-        case GamePhase::BattleProgress: return "BattleProgress";
-        case GamePhase::BattlePause: return "BattlePause";
-        case GamePhase::FieldObserve: return "FieldObserve";
-        case GamePhase::SleepAnimation: return "SleepAnimation";
-        case GamePhase::TeleportAwait: return "TeleportAwait";
-        case GamePhase::BattleOver: return "BattleOver";
+        case GamePhase::Opening:
+            return "Opening";
+        case GamePhase::WorldLoading:
+            return "WorldLoading";
+        case GamePhase::BattleWait:
+            return "BattleWait";
+        case GamePhase::BattleProgress:
+            return "BattleProgress";
+        case GamePhase::BattlePause:
+            return "BattlePause";
+        case GamePhase::FieldObserve:
+            return "FieldObserve";
+        case GamePhase::SleepAnimation:
+            return "SleepAnimation";
+        case GamePhase::TeleportAwait:
+            return "TeleportAwait";
+        case GamePhase::BattleOver:
+            return "BattleOver";
     }
     return "?";
 }

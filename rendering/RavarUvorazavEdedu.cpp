@@ -57,7 +57,6 @@ void ReadShadowmap(const JsonReader& r, ShadowmapSettings& s) {
         r.Problem("expected CascadeRatio1 <= CascadeRatio2 <= CascadeRatio3");
 }
 
-
 std::shared_ptr<Engine::Gfx::Material> ReadMaterial(const JsonReader& r) {
     r.RejectUnknownKeys({"_name", "_shader", "_color"});
     std::string name;

@@ -107,7 +107,8 @@ void AutoplayBot::BeforeFrame() {
     GlobalState* state = State();
     if (state == nullptr) return;
     // The opening screen waits for a touch anywhere, as a player gives it.
-    if (auto* start = dynamic_cast<UI::StartPopup*>(ActivePopup(static_cast<int>(UI::StartPopup::ScreenType)));
+    if (auto* start =
+            dynamic_cast<UI::StartPopup*>(ActivePopup(static_cast<int>(UI::StartPopup::ScreenType)));
         start != nullptr && start->WaitsForInput()) {
         TouchDriver::TapAt(glm::vec2(Engine::Gfx::Camera::ScreenSize()) * 0.5f, TapPointerId);
         return;

@@ -61,8 +61,9 @@ int RunHeadless(Engine::Scene& scene, GameBootstrap& game, const Engine::HostOpt
     HeadlessCamera camera;
     const bool sequence = !options.ShotsDir.empty() && options.ShotEvery > 0;
     const bool wantsPictures = !options.ScreenshotPath.empty() || sequence;
-    const bool pictures = wantsPictures && camera.Open(game, {options.Width, options.Height},
-                                                         ParseRenderQuality(options.Quality).value_or(RenderQuality::Auto));
+    const bool pictures =
+        wantsPictures && camera.Open(game, {options.Width, options.Height},
+                                     ParseRenderQuality(options.Quality).value_or(RenderQuality::Auto));
     // Pictures were asked for and cannot be drawn (the reason is printed above): running on would
     // write nothing and look like success.
     if (wantsPictures && !pictures) {

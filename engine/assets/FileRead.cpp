@@ -31,8 +31,8 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path, std::string* error,
-                                                         std::uint64_t maxBytes) {
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path,
+                                                         std::string* error, std::uint64_t maxBytes) {
     const std::string name = path.string();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
     const Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -54,8 +54,8 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::
         return std::nullopt;
     }
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        SetError(error, "too large (" + std::to_string(info.st_size) + " bytes, at most " + std::to_string(maxBytes) +
-                            " for an asset) (" + name + ")");
+        SetError(error, "too large (" + std::to_string(info.st_size) + " bytes, at most " +
+                            std::to_string(maxBytes) + " for an asset) (" + name + ")");
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));

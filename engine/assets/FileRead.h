@@ -27,7 +27,8 @@ namespace Engine {
 // No shipped asset comes near this; a bigger file is damaged or not an asset at all.
 inline constexpr std::uint64_t MaxAssetFileBytes = 64ull << 20;
 
-std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path, std::string* error,
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::path& path,
+                                                         std::string* error,
                                                          std::uint64_t maxBytes = MaxAssetFileBytes);
 std::optional<std::string> ReadRegularFileText(const std::filesystem::path& path, std::string* error,
                                                std::uint64_t maxBytes = MaxAssetFileBytes);

@@ -184,8 +184,8 @@ std::optional<json> ParseJson(std::string_view text, std::string_view file, Prob
     // The parser itself keeps its own stack, but the documents it builds are walked recursively
     // (destroyed, copied, printed, loaded as prefab trees), so deep nesting is refused up front.
     if (JsonNestingDepth(text) > MaxNestingDepth) {
-        problems.AddFileProblem(file, "nested deeper than " + std::to_string(MaxNestingDepth) +
-                                          " levels of arrays and objects");
+        problems.AddFileProblem(
+            file, "nested deeper than " + std::to_string(MaxNestingDepth) + " levels of arrays and objects");
         return std::nullopt;
     }
     json parsed = json::parse(text.begin(), text.end(), nullptr, false);

@@ -12,7 +12,8 @@ bool Problems::Admit(std::string_view file) {
     std::size_t& count = _perFile[std::string(file)];
     if (count > MaxPerFile) return false;
     if (++count <= MaxPerFile) return true;
-    AddLine(std::string(file) + ": more than " + std::to_string(MaxPerFile) + " problems; the rest are not shown");
+    AddLine(std::string(file) + ": more than " + std::to_string(MaxPerFile) +
+            " problems; the rest are not shown");
     return false;
 }
 

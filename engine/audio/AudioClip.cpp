@@ -123,7 +123,8 @@ private:
 
 int BitsFor(std::uint32_t n) {
     int bits = 0;
-    while (n) ++bits, n >>= 1;
+    while (n)
+        ++bits, n >>= 1;
     return bits;
 }
 
@@ -139,8 +140,8 @@ bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
     if (!bits.Read(8, count)) return false;
     for (std::uint32_t book = 0; book <= count; ++book) {
         std::uint32_t sync = 0, dimensions = 0, entries = 0, ordered = 0;
-        if (!bits.Read(24, sync) || sync != 0x564342u || !bits.Read(16, dimensions) || !bits.Read(24, entries) ||
-            !bits.Read(1, ordered))
+        if (!bits.Read(24, sync) || sync != 0x564342u || !bits.Read(16, dimensions) ||
+            !bits.Read(24, entries) || !bits.Read(1, ordered))
             return false;
         if (dimensions == 0 && entries != 0) return false;
         // Codewords of 31 or 32 bits overflow the decoder's mask arithmetic; real encoders stay far below.
@@ -171,15 +172,16 @@ bool SetupCodebooksFit(std::span<const std::uint8_t> setup) {
         if (lookup == 1) {
             // The decoder's own expressions, each checked before the cast it would make.
             constexpr double IntLimit = 2147483647.0;
-            const double root = std::floor(std::exp(static_cast<float>(std::log(static_cast<float>(entries))) /
-                                                    static_cast<float>(dimensions)));
+            const double root = std::floor(std::exp(
+                static_cast<float>(std::log(static_cast<float>(entries))) / static_cast<float>(dimensions)));
             if (!(root >= 0.0 && root < IntLimit)) return false;
             const double dims = dimensions;
             int r = static_cast<int>(root);
             const double up = std::floor(std::pow(static_cast<float>(r) + 1.f, dims));
             if (!(up < IntLimit)) return false;
             if (static_cast<int>(up) <= static_cast<int>(entries)) ++r;
-            if (std::pow(static_cast<float>(r) + 1.f, dims) <= entries) return false;  // the decoder refuses it
+            if (std::pow(static_cast<float>(r) + 1.f, dims) <= entries)
+                return false;  // the decoder refuses it
             const double down = std::floor(std::pow(static_cast<float>(r), dims));
             if (!(down < IntLimit)) return false;
             if (static_cast<int>(down) > static_cast<int>(entries)) return false;
@@ -319,7 +321,9 @@ AudioClipPtr AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::s
         for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels; ++i) {
             const float scaled = chunk[i] * 32768.f;
             // NaN fails both comparisons and becomes silence.
-            const float clamped = scaled >= 32767.f ? 32767.f : scaled >= -32768.f ? scaled : (scaled < 0.f ? -32768.f : 0.f);
+            const float clamped = scaled >= 32767.f    ? 32767.f
+                                  : scaled >= -32768.f ? scaled
+                                                       : (scaled < 0.f ? -32768.f : 0.f);
             samples.push_back(static_cast<std::int16_t>(std::nearbyint(clamped)));
         }
     }

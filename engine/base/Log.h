@@ -32,11 +32,17 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <typename... Args>
-    static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }
+    static void Info(const Args&... args) {
+        Write(LogLevel::Info, Join(args...));
+    }
     template <typename... Args>
-    static void Warning(const Args&... args) { Write(LogLevel::Warning, Join(args...)); }
+    static void Warning(const Args&... args) {
+        Write(LogLevel::Warning, Join(args...));
+    }
     template <typename... Args>
-    static void Error(const Args&... args) { Write(LogLevel::Error, Join(args...)); }
+    static void Error(const Args&... args) {
+        Write(LogLevel::Error, Join(args...));
+    }
 
     static void Write(LogLevel level, std::string_view message);
 

@@ -30,9 +30,13 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(NextUInt() % span));
 }
 
-float Random::Value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu); }
+float Random::Value() {
+    return static_cast<float>(NextUInt() & 0x7FFFFFu) / static_cast<float>(0x7FFFFFu);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 glm::vec2 Random::InsideUnitCircle() {
     const float angle = Value() * 2.f * std::numbers::pi_v<float>;
@@ -62,7 +66,9 @@ std::mt19937_64& GuidEngine() {
 }
 }  // namespace
 
-void SeedGuids(uint64_t seed) { GuidEngine().seed(seed); }
+void SeedGuids(uint64_t seed) {
+    GuidEngine().seed(seed);
+}
 
 Guid NewGuid() {
     Guid guid{};
@@ -78,6 +84,8 @@ int32_t Guid::GetHashCode() const {
     return static_cast<int32_t>(Parts[0] ^ Parts[1] ^ Parts[2] ^ Parts[3]);
 }
 
-int32_t NewGuidHash() { return NewGuid().GetHashCode(); }
+int32_t NewGuidHash() {
+    return NewGuid().GetHashCode();
+}
 
 }  // namespace Engine

@@ -28,7 +28,8 @@ void StaticResets::ResetAll() {
         std::lock_guard lock(Mutex());
         copy = Functions();
     }
-    for (auto fn : copy) fn();
+    for (auto fn : copy)
+        fn();
 }
 
 int StaticResets::Count() {

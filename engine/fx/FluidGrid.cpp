@@ -229,8 +229,10 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
             const Field p{_p0.data(), w, h};
             const auto edge = [&](int i, int j) {
                 const int c = Index(i, j);
-                _u[c] = _u1[c] - 0.5f * (p.Fetch(Edge::Pressure, i + 1, j) - p.Fetch(Edge::Pressure, i - 1, j));
-                _v[c] = _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
+                _u[c] =
+                    _u1[c] - 0.5f * (p.Fetch(Edge::Pressure, i + 1, j) - p.Fetch(Edge::Pressure, i - 1, j));
+                _v[c] =
+                    _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
             };
             for (int j = rowStart; j < rowEnd; ++j) {
                 if (j == 0 || j == h - 1) {

@@ -266,13 +266,15 @@ bool BuildMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, const std::st
             return false;
         }
         if (sub.IndexCount % 3 != 0) {
-            error = label + ": mesh '" + gm.name + "' has a triangle list whose length is not a multiple of 3";
+            error =
+                label + ": mesh '" + gm.name + "' has a triangle list whose length is not a multiple of 3";
             return false;
         }
         // Relabelling x keeps the picture but not the handedness: a face glTF winds counter-clockwise
         // as seen from its front still looks counter-clockwise here, and this world's front faces are
         // clockwise. Swapping two corners of every triangle restores them.
-        for (int k = sub.IndexStart; k < sub.IndexStart + sub.IndexCount; k += 3) std::swap(indices[k + 1], indices[k + 2]);
+        for (int k = sub.IndexStart; k < sub.IndexStart + sub.IndexCount; k += 3)
+            std::swap(indices[k + 1], indices[k + 2]);
         subs.push_back(sub);
 
         glm::vec4 baseColor(1.f);

@@ -5,7 +5,8 @@
 // Conversion: glTF is right-handed; this world is left-handed with the same y up and z forward, so x
 // is mirrored (positions, normals, node translations and rotations). The picture stays the same, so a
 // front face glTF winds counter-clockwise still looks counter-clockwise; the device expects clockwise
-// front faces, so two corners of every triangle are swapped. Layout: position, then normal, colour and uv0 where the file has them (float32).
+// front faces, so two corners of every triangle are swapped. Layout: position, then normal, colour and uv0
+// where the file has them (float32).
 //
 // Errors: returns false with one line "file: what went wrong" (parse errors, unsupported primitive
 // modes, more than 65535 vertices in one mesh, buffers that would be read from outside the file's

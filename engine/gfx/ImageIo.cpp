@@ -54,9 +54,10 @@ std::string CheckPng(std::span<const uint8_t> b) {
                 return "PNG is " + std::to_string(width) + "x" + std::to_string(height) +
                        " pixels; textures are 1 to " + std::to_string(MaxImageSide) + " pixels a side";
             const int depth = body[8], colour = body[9];
-            const bool valid = (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
-                               (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
-                               ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
+            const bool valid =
+                (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
             if (!valid || body[10] != 0 || body[11] != 0 || body[12] > 1) return "damaged PNG header";
             header = true;
         } else if (!header) {

@@ -18,11 +18,17 @@ QueueState& State() {
 }
 }  // namespace
 
-void PointerQueue::Push(const PointerEvent& event) { State().Events.push_back(event); }
+void PointerQueue::Push(const PointerEvent& event) {
+    State().Events.push_back(event);
+}
 
-void PointerQueue::SetHandler(Handler handler) { State().Handler = std::move(handler); }
+void PointerQueue::SetHandler(Handler handler) {
+    State().Handler = std::move(handler);
+}
 
-void PointerQueue::SetObserver(Handler observer) { State().Observer = std::move(observer); }
+void PointerQueue::SetObserver(Handler observer) {
+    State().Observer = std::move(observer);
+}
 
 void PointerQueue::Dispatch() {
     auto& state = State();
@@ -30,14 +36,20 @@ void PointerQueue::Dispatch() {
     state.Dispatching.swap(state.Events);
     state.Events.clear();
     if (state.Observer)
-        for (const auto& event : state.Dispatching) state.Observer(event);
+        for (const auto& event : state.Dispatching)
+            state.Observer(event);
     if (state.Handler)
-        for (const auto& event : state.Dispatching) state.Handler(event);
+        for (const auto& event : state.Dispatching)
+            state.Handler(event);
     state.Dispatching.clear();
 }
 
-void PointerQueue::Clear() { State().Events.clear(); }
+void PointerQueue::Clear() {
+    State().Events.clear();
+}
 
-int PointerQueue::Pending() { return static_cast<int>(State().Events.size()); }
+int PointerQueue::Pending() {
+    return static_cast<int>(State().Events.size());
+}
 
 }  // namespace Engine

@@ -34,7 +34,8 @@ public:
         if constexpr (Reflectable<F>) {
             Nested<F>(Join({full, "."}));
         } else if constexpr (IsVector<F>::value) {
-            if constexpr (Reflectable<typename F::value_type>) Nested<typename F::value_type>(Join({full, "[]."}));
+            if constexpr (Reflectable<typename F::value_type>)
+                Nested<typename F::value_type>(Join({full, "[]."}));
         }
     }
 

@@ -232,8 +232,7 @@ void Scene::Update() {
         const auto start = std::chrono::steady_clock::now();
         const ComponentType& type = c->Type();  // read first: Update may destroy the component
         c->Update();
-        hook(context, type,
-             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        hook(context, type, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     _updating = false;
     if (_flushPending) FlushDestroyed();

@@ -152,7 +152,8 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         const float limit = 8.f * desc.BakeSize;
         if (x1 < x0 || y1 < y0 || float(x1) - float(x0) > limit || float(y1) - float(y0) > limit) {
             freeBitmaps();
-            error = "damaged TrueType font: glyph " + std::to_string(glyphIndex) + " is far larger than its em";
+            error =
+                "damaged TrueType font: glyph " + std::to_string(glyphIndex) + " is far larger than its em";
             return nullptr;
         }
         BakedBitmap bitmap;

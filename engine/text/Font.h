@@ -11,8 +11,8 @@
 //   std::shared_ptr<Engine::Font> font = Engine::Font::Default();   // fonts/DejaVuSans-Bold.ttf
 //   if (font) { const FontGlyph* g = font->Find('A'); Gfx::TextureHandle atlas = font->AtlasTexture(); }
 // Errors: Load logs one error per path and returns nullptr (a missing or unreadable file, a file that is
-// not a TrueType face, or one whose tables do not fit the file: see TrueTypeCheck.h); FromMemory returns nullptr with the reason in `error`. Characters that were not
-// baked lay out as the fallback glyph ('?').
+// not a TrueType face, or one whose tables do not fit the file: see TrueTypeCheck.h); FromMemory returns
+// nullptr with the reason in `error`. Characters that were not baked lay out as the fallback glyph ('?').
 // Threads: baking and AtlasTexture() on the main thread; a baked font is read-only and may be read by
 // worker jobs.
 #pragma once

@@ -46,9 +46,9 @@ struct Font {
 std::string CheckDirectory(Bytes file) {
     if (file.size() < 12) return "too short for a font";
     const std::uint32_t tag = U32(file, 0);
-    if (tag == 0x74746366u) return "a font collection; only single TrueType fonts are read";   // "ttcf"
-    if (tag == 0x4F54544Fu) return "CFF outlines; only TrueType outlines are read";              // "OTTO"
-    if (tag != 0x00010000u && tag != 0x74727565u) return "not a TrueType font";                 // 1.0, "true"
+    if (tag == 0x74746366u) return "a font collection; only single TrueType fonts are read";  // "ttcf"
+    if (tag == 0x4F54544Fu) return "CFF outlines; only TrueType outlines are read";           // "OTTO"
+    if (tag != 0x00010000u && tag != 0x74727565u) return "not a TrueType font";               // 1.0, "true"
     const std::uint16_t count = U16(file, 4);
     if (!Fits(file, 12, 16ull * count)) return "table directory runs past the end of the file";
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -82,7 +82,8 @@ std::string CheckCmapFormat4(Bytes sub) {
         const std::size_t at = rangeOffsets + 2 * s;
         const std::uint16_t rangeOffset = U16(sub, at);
         if (rangeOffset == 0 || start > end) continue;
-        if (!Fits(sub, at + rangeOffset + 2ull * (end - start), 2)) return "cmap glyph ranges run past their table";
+        if (!Fits(sub, at + rangeOffset + 2ull * (end - start), 2))
+            return "cmap glyph ranges run past their table";
     }
     return {};
 }
@@ -98,7 +99,8 @@ std::string CheckCmap(const Font& font) {
     for (std::uint16_t i = 0; i < count; ++i) {
         const std::size_t record = 4 + 8u * i;
         const std::uint16_t platform = U16(*cmap, record), encoding = U16(*cmap, record + 2);
-        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10))) chosen = U32(*cmap, record + 4);
+        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+            chosen = U32(*cmap, record + 4);
     }
     if (!chosen) return "no Unicode character map";
     if (!Fits(*cmap, *chosen, 2)) return "cmap subtable outside its table";
@@ -110,11 +112,13 @@ std::string CheckCmap(const Font& font) {
         case 4:
             return CheckCmapFormat4(sub);
         case 6:
-            if (sub.size() < 10 || !Fits(sub, 10, 2ull * U16(sub, 8))) return "cmap subtable runs past its table";
+            if (sub.size() < 10 || !Fits(sub, 10, 2ull * U16(sub, 8)))
+                return "cmap subtable runs past its table";
             return {};
         case 12:
         case 13:
-            if (sub.size() < 16 || !Fits(sub, 16, 12ull * U32(sub, 12))) return "cmap subtable runs past its table";
+            if (sub.size() < 16 || !Fits(sub, 16, 12ull * U32(sub, 12)))
+                return "cmap subtable runs past its table";
             return {};
         default:
             return "unsupported cmap subtable format " + std::to_string(U16(sub, 0));
@@ -124,11 +128,17 @@ std::string CheckCmap(const Font& font) {
 class GlyphCheck {
 public:
     GlyphCheck(Bytes glyf, Bytes loca, bool longOffsets, std::uint32_t glyphs)
-        : _glyf(glyf), _loca(loca), _long(longOffsets), _glyphs(glyphs), _state(glyphs, 0), _vertices(glyphs, 0) {}
+        : _glyf(glyf),
+          _loca(loca),
+          _long(longOffsets),
+          _glyphs(glyphs),
+          _state(glyphs, 0),
+          _vertices(glyphs, 0) {}
 
     std::string Run() {
         const std::uint64_t entries = std::uint64_t(_glyphs) + 1;
-        if (!Fits(_loca, 0, entries * (_long ? 4 : 2))) return "loca table shorter than the glyph count needs";
+        if (!Fits(_loca, 0, entries * (_long ? 4 : 2)))
+            return "loca table shorter than the glyph count needs";
         std::uint64_t previous = 0;
         for (std::uint32_t g = 0; g < entries; ++g) {
             const std::uint64_t offset = Offset(g);
@@ -162,7 +172,8 @@ private:
         if (box(2) > box(6) || box(4) > box(8)) return "glyph " + std::to_string(g) + " has an inverted box";
         _state[g] = 1;
         std::string why = contours >= 0 ? Simple(g, data, contours) : Composite(g, data, depth);
-        if (why.empty() && _vertices[g] > MaxGlyphVertices) why = "glyph " + std::to_string(g) + " too complex";
+        if (why.empty() && _vertices[g] > MaxGlyphVertices)
+            why = "glyph " + std::to_string(g) + " too complex";
         _state[g] = 2;
         return why;
     }
@@ -203,7 +214,8 @@ private:
         // A contour of one off-curve point makes the outline reader look at the point after it.
         for (int c = 0, start = 0; c < contours; ++c) {
             const int end = U16(data, 10 + 2 * c);
-            if (end == start && !(flags[start] & 1)) return "glyph " + std::to_string(g) + " has a lone off-curve point";
+            if (end == start && !(flags[start] & 1))
+                return "glyph " + std::to_string(g) + " has a lone off-curve point";
             start = end + 1;
         }
         std::uint64_t coordinates = 0;
@@ -237,7 +249,8 @@ private:
             if (!Fits(data, at, size)) return cut;
             at += size;
             more = flags & (1 << 5);
-            if (component >= _glyphs) return "composite glyph " + std::to_string(g) + " refers to a missing glyph";
+            if (component >= _glyphs)
+                return "composite glyph " + std::to_string(g) + " refers to a missing glyph";
             if (std::string why = Check(component, depth + 1); !why.empty()) return why;
             vertices += _vertices[component];
             if (vertices > MaxGlyphVertices) return "glyph " + std::to_string(g) + " too complex";
@@ -269,7 +282,8 @@ std::optional<std::int64_t> CoverageMax(Bytes coverage) {
     std::int64_t most = -1;
     for (std::uint16_t r = 0; r < count; ++r) {
         const std::size_t at = 4 + 6u * r;
-        const std::int64_t start = U16(coverage, at), end = U16(coverage, at + 2), index = U16(coverage, at + 4);
+        const std::int64_t start = U16(coverage, at), end = U16(coverage, at + 2),
+                           index = U16(coverage, at + 4);
         if (end >= start) most = std::max(most, index + end - start);
     }
     return most;
@@ -380,7 +394,8 @@ std::string CheckTrueType(std::span<const std::uint8_t> file) {
     if (glyphs == 0) return "no glyphs";
     const std::uint16_t metrics = U16(*hhea, 34);
     if (metrics == 0 || metrics > glyphs) return "damaged horizontal metrics count";
-    if (!Fits(*hmtx, 0, 4ull * metrics + 2ull * (glyphs - metrics))) return "hmtx table shorter than the glyph count needs";
+    if (!Fits(*hmtx, 0, 4ull * metrics + 2ull * (glyphs - metrics)))
+        return "hmtx table shorter than the glyph count needs";
     if (std::string why = CheckCmap(font); !why.empty()) return why;
     if (std::string why = GlyphCheck(*glyf, *loca, locaFormat == 1, glyphs).Run(); !why.empty()) return why;
     if (const auto kern = font.Table("kern"))

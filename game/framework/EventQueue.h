@@ -74,7 +74,6 @@ public:
     static constexpr int InitialCapacity = 8;
 
 private:
-
     int Slot(int offset) const { return (_head + offset) & (_capacity - 1); }
 
     T* _items = nullptr;

@@ -39,7 +39,8 @@ void GunShopPopup::Refresh(IRootState& state) {
     // the gun bought: the mark leaves the gun that was in hand here.
     if (global->BattleState.ActiveGun != _shownActiveGun) {
         for (std::size_t index = 0; index < _inUseItems.size(); ++index)
-            if (GunShopEntry* row = _inUseItems[index].Get()) SetupRow(*row, *global, static_cast<int>(index) + 1);
+            if (GunShopEntry* row = _inUseItems[index].Get())
+                SetupRow(*row, *global, static_cast<int>(index) + 1);
         _shownActiveGun = global->BattleState.ActiveGun;
     }
 }

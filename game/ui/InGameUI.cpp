@@ -80,8 +80,9 @@ void InGameUI::ShowScreen(GlobalState& state) {
     Release();
     // One bounce per counter at most runs at a time (a new one replaces the old), so room for every
     // kind keeps a burst of three or four counters from growing the list in play.
-    _resourceBounce = Engine::JobList<ResourceBounceState>(std::max(static_cast<int>(_resources.size()), CurrencyCount),
-                                                           Engine::Allocator::Persistent, "InGameUI.Bounces");
+    _resourceBounce =
+        Engine::JobList<ResourceBounceState>(std::max(static_cast<int>(_resources.size()), CurrencyCount),
+                                             Engine::Allocator::Persistent, "InGameUI.Bounces");
     _bounceStartTimestamps =
         Engine::JobArray<float>(CurrencyCount, Engine::Allocator::Persistent,
                                 Engine::ClearOption::ClearMemory, "InGameUI.BounceStarts");

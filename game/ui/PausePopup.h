@@ -1,6 +1,7 @@
 // The pause screen: while it shows, play is held (game time, the sound and the level's real-time
 // timers stand still, see PlayHold); it offers switches for music, sound effects and vibration (kept
-// while the game runs, never saved), and a tap anywhere else resumes. The HUD's pause button and the host losing focus bring it up.
+// while the game runs, never saved), and a tap anywhere else resumes. The HUD's pause button and the host
+// losing focus bring it up.
 #pragma once
 
 #include <glm/vec4.hpp>

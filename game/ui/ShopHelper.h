@@ -7,8 +7,8 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/systems/resources/CurrencyType.h"
 
 namespace Tessel::Pellow {

@@ -26,7 +26,8 @@ void StoreEntry::Setup(int id, int purchased, int max, const Engine::Gfx::Sprite
     if (Engine::UI::Image* image = _icon.Get()) image->SetSprite(icon);
     _id = id;
     _available = available;
-    ShopHelper::ShowPrice(_price.Get(), _currency.Get(), _state.Get(), available, amount, currency, MaxCaption);
+    ShopHelper::ShowPrice(_price.Get(), _currency.Get(), _state.Get(), available, amount, currency,
+                          MaxCaption);
     // A bought-out row reads as done: the pill greys out.
     if (Engine::UI::Button* button = _button.Get()) button->SetInteractable(available);
 }

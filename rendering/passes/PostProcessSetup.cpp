@@ -41,7 +41,6 @@ constexpr Engine::EnumName<Setup::ToneMappingSettings::Mode> ToneMappingNames[] 
     {"Reinhard", Setup::ToneMappingSettings::Mode::Reinhard},
 };
 
-
 // null, or {"_name", "_shader", optional "_properties"}: a material of one of the post shaders.
 std::shared_ptr<Material> ReadMaterial(const JsonReader& parent, std::string_view key) {
     const JsonReader r = parent.Child(key);

@@ -21,8 +21,9 @@ std::atomic<uint64_t> g_newCalls{0};
 void* Counted(std::size_t size, std::size_t align) {
     if (g_counting.load(std::memory_order_relaxed)) g_newCalls.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;
-    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                                                : std::malloc(size);
+    void* p = align > alignof(std::max_align_t)
+                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                  : std::malloc(size);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     Tessel::Fuzz::Setup();
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
         target->Run(bytes.data(), bytes.size());
     }
     std::printf("%s: %zu inputs replayed\n", argv[1], files.size());

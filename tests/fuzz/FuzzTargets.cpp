@@ -51,8 +51,8 @@ int RunConfig(const std::uint8_t* data, std::size_t size) {
         std::ifstream in(path, std::ios::binary);
         original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
-                                                                    static_cast<std::streamsize>(size - 1));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     {
         Engine::Scene scene;
         Engine::PrefabLoader prefabs(scene);

@@ -26,7 +26,9 @@ struct Touch {
 };
 
 TEST(ThreeFingerTap, CountsOnlyAQuickStillTapOfExactlyThreeFingers) {
-    const auto down = [](int id, float t) { return Touch{PointerEventType::Down, id, {100.f * id, 300.f}, t}; };
+    const auto down = [](int id, float t) {
+        return Touch{PointerEventType::Down, id, {100.f * id, 300.f}, t};
+    };
     const auto up = [](int id, float t) { return Touch{PointerEventType::Up, id, {100.f * id, 300.f}, t}; };
     struct Case {
         const char* Name;
@@ -34,15 +36,22 @@ TEST(ThreeFingerTap, CountsOnlyAQuickStillTapOfExactlyThreeFingers) {
         bool Tap;
     };
     const Case cases[] = {
-        {"three down, three up", {down(1, 0), down(2, 0), down(3, 0.05f), up(1, 0.2f), up(2, 0.2f), up(3, 0.25f)}, true},
+        {"three down, three up",
+         {down(1, 0), down(2, 0), down(3, 0.05f), up(1, 0.2f), up(2, 0.2f), up(3, 0.25f)},
+         true},
         {"two fingers", {down(1, 0), down(2, 0), up(1, 0.1f), up(2, 0.1f)}, false},
-        {"four fingers", {down(1, 0), down(2, 0), down(3, 0), down(4, 0), up(1, 0.1f), up(2, 0.1f), up(3, 0.1f),
-                          up(4, 0.1f)},
+        {"four fingers",
+         {down(1, 0), down(2, 0), down(3, 0), down(4, 0), up(1, 0.1f), up(2, 0.1f), up(3, 0.1f), up(4, 0.1f)},
          false},
         {"held too long", {down(1, 0), down(2, 0), down(3, 0), up(1, 0.9f), up(2, 0.9f), up(3, 0.9f)}, false},
         {"one finger drags away",
-         {down(1, 0), down(2, 0), down(3, 0), {PointerEventType::Drag, 2, {200.f, 400.f}, 0.1f}, up(1, 0.2f),
-          {PointerEventType::Up, 2, {200.f, 400.f}, 0.2f}, up(3, 0.2f)},
+         {down(1, 0),
+          down(2, 0),
+          down(3, 0),
+          {PointerEventType::Drag, 2, {200.f, 400.f}, 0.1f},
+          up(1, 0.2f),
+          {PointerEventType::Up, 2, {200.f, 400.f}, 0.2f},
+          up(3, 0.2f)},
          false},
         {"a finger still down", {down(1, 0), down(2, 0), down(3, 0), up(1, 0.1f), up(2, 0.1f)}, false},
     };

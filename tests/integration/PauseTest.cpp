@@ -192,11 +192,13 @@ TEST_F(PauseTest, APauseDuringTheTeleportCountdownHoldsTheNextLevelBackUntilPlay
     Run(30);
     const int level = Battle().IslandId;
     // The last key gem was delivered: the teleport counts down before the next level is built.
-    Framework::ChannelBus<Events::StartTeleportAnimationEvent>::Channel += Events::StartTeleportAnimationEvent{};
+    Framework::ChannelBus<Events::StartTeleportAnimationEvent>::Channel +=
+        Events::StartTeleportAnimationEvent{};
     host.RunFrame();
     ASSERT_EQ(Phase(), GamePhase::TeleportAwait);
     constexpr int FramesPerSecond = 60;
-    constexpr int Countdown = static_cast<int>(Systems::TeleportAnimationSystem::TeleportDuration * FramesPerSecond);
+    constexpr int Countdown =
+        static_cast<int>(Systems::TeleportAnimationSystem::TeleportDuration * FramesPerSecond);
     const int waited = Countdown / 2;
     Run(waited);
 

@@ -19,7 +19,8 @@ protected:
         const float gameTime = Engine::Time::GameTime();
         const GamePhase phase = Phase();
         Run(120);
-        heldBehind = Engine::Time::GameTime() == gameTime && Phase() == phase && Phase() == GamePhase::FieldObserve;
+        heldBehind =
+            Engine::Time::GameTime() == gameTime && Phase() == phase && Phase() == GamePhase::FieldObserve;
         musicWhileHeld = !Engine::AudioListener::Paused();
         UI::PopupBase* hud = Popups().Find(UI::PopupType::InGameUI);
         return hud != nullptr ? CentreOf(*Child(*hud, "PauseButton")) : glm::vec2(0.0f);

@@ -50,12 +50,12 @@
 namespace Tessel::Pellow::Testing {
 
 struct SteadyPlayDesc {
-    int Workers = 0;             // job scheduler workers (-1: the scheduler's default)
-    int Level = 4;               // level index to play; the field reaches 7 x 7 patches at 4
-    uint64_t Seed = 7;           // game randomness and object ids
-    int FlightEvery = 45;        // frames between two gains that fly to the HUD (0: none)
-    bool Walk = true;            // false: no finger, the figure stands where the level put it
-    glm::ivec2 Screen{540, 960}; // screen size the camera and the UI lay out for
+    int Workers = 0;              // job scheduler workers (-1: the scheduler's default)
+    int Level = 4;                // level index to play; the field reaches 7 x 7 patches at 4
+    uint64_t Seed = 7;            // game randomness and object ids
+    int FlightEvery = 45;         // frames between two gains that fly to the HUD (0: none)
+    bool Walk = true;             // false: no finger, the figure stands where the level put it
+    glm::ivec2 Screen{540, 960};  // screen size the camera and the UI lay out for
 };
 
 class SteadyPlay {
@@ -92,7 +92,8 @@ public:
         Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, middle});
         Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, middle});
         if (!RunUntilPlay(3000)) return Fail(error, "the first level never reached play");
-        if (_desc.Level > 0 && !ChangeLevel(_desc.Level)) return Fail(error, "the chosen level never reached play");
+        if (_desc.Level > 0 && !ChangeLevel(_desc.Level))
+            return Fail(error, "the chosen level never reached play");
         if (!_desc.Walk) return true;
         PlanRoute();
         if (_route.empty()) return Fail(error, "the level has no snow patch to walk over");
@@ -116,11 +117,11 @@ public:
         if (_desc.Walk) Steer();
         if (_desc.FlightEvery > 0 && _frame % _desc.FlightEvery == 0) {
             const auto currency = (_frame / _desc.FlightEvery) % 2 == 0 ? Systems::CurrencyType::Gold
-                                                                       : Systems::CurrencyType::Gears;
+                                                                        : Systems::CurrencyType::Gears;
             Framework::ChannelBus<Events::SpawnWorldToUIAnimationEvent>::Channel +=
                 Events::SpawnWorldToUIAnimationEvent(
-                    Systems::ResourceMutation(Systems::ResourceMutationReason::Exchanger, {0, 0, 0}), currency,
-                    0.0f);
+                    Systems::ResourceMutation(Systems::ResourceMutationReason::Exchanger, {0, 0, 0}),
+                    currency, 0.0f);
         }
         _host->RunFrame();
         ++_frame;
@@ -226,8 +227,7 @@ private:
         }
         const glm::vec2 direction = distance > 1e-4f ? to / distance : glm::vec2(1.0f, 0.0f);
         // The stick's x is world x and its y world z.
-        Engine::PointerQueue::Push(
-            {Engine::PointerEventType::Drag, 0, StickCentre + direction * StickReach});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Drag, 0, StickCentre + direction * StickReach});
     }
 
     SteadyPlayDesc _desc;

@@ -280,7 +280,8 @@ TEST_F(TouchEndToEndTest, TheSteeringThumbSlidesAcrossTheHudButtonsWithoutLettin
     for (int leg = 0; leg + 1 < 3; ++leg) {
         for (int step = 1; step <= 8; ++step) {
             SCOPED_TRACE("leg " + std::to_string(leg) + " step " + std::to_string(step));
-            Touch(PointerEventType::Drag, glm::mix(path[leg], path[leg + 1], static_cast<float>(step) / 8.0f));
+            Touch(PointerEventType::Drag,
+                  glm::mix(path[leg], path[leg + 1], static_cast<float>(step) / 8.0f));
             const glm::vec3 before = PlayerPosition();
             host.RunFrame();
             EXPECT_TRUE(JoystickDrawn());

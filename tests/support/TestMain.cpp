@@ -27,8 +27,8 @@ class ResetStatics : public ::testing::EmptyTestEventListener {
 // loaded for the whole run leaves those allocations reachable, as they really are.
 void PinGlDriver() {
 #if defined(__SANITIZE_ADDRESS__)
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
-                             "/usr/lib/dri/swrast_dri.so"})
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
         dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
 }

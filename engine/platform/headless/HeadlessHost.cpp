@@ -30,7 +30,8 @@ void HeadlessHost::RunFrame() {
 }
 
 void HeadlessHost::Run(int frames) {
-    for (int i = 0; i < frames; ++i) RunFrame();
+    for (int i = 0; i < frames; ++i)
+        RunFrame();
 }
 
 }  // namespace Engine

@@ -6,10 +6,10 @@
 // that paused it is.
 //
 // Usage, from a screen: Acquire() when it shows, Hold(state) every frame while it shows, Release()
-// when it hides (a null state: no level to hold, time still stands). The timers keep their meaning (marks on the real-time clock): each Hold moves the
-// marks on by the real time passed since the previous call, so their elapsed time stands still.
-// Systems that run before the popup manager in a frame see at most that frame's step more.
-// Main thread only.
+// when it hides (a null state: no level to hold, time still stands). The timers keep their meaning (marks on
+// the real-time clock): each Hold moves the marks on by the real time passed since the previous call, so
+// their elapsed time stands still. Systems that run before the popup manager in a frame see at most that
+// frame's step more. Main thread only.
 #pragma once
 
 namespace Tessel::Pellow {

@@ -65,10 +65,12 @@ json Triangle(const std::string& uri, std::uint64_t bytes = 42) {
         {"buffers", json::array({{{"byteLength", bytes}, {"uri", uri}}})},
         {"bufferViews", json::array({{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
                                      {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}})},
-        {"accessors", json::array({{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
-                                   {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}})},
-        {"meshes", json::array({{{"name", "Tri"},
-                                 {"primitives", json::array({{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}})}}})},
+        {"accessors",
+         json::array({{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+                      {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}})},
+        {"meshes",
+         json::array({{{"name", "Tri"},
+                       {"primitives", json::array({{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}})}}})},
     };
 }
 
@@ -76,7 +78,8 @@ json EmbeddedTriangle(const Bytes& buffer = TriangleBuffer()) {
     return Triangle("data:application/octet-stream;base64," + Base64(buffer));
 }
 
-std::string Nested(std::size_t depth, const std::string& open, const std::string& close, const std::string& core) {
+std::string Nested(std::size_t depth, const std::string& open, const std::string& close,
+                   const std::string& core) {
     std::string text;
     for (std::size_t i = 0; i < depth; ++i)
         text += open;
@@ -188,7 +191,7 @@ std::string ReadersOfSpecialFile(const std::filesystem::path& path, const std::s
 
 struct Case {
     const char* Name;
-    std::function<std::string()> Run;  // what the code said about the input
+    std::function<std::string()> Run;   // what the code said about the input
     std::vector<std::string> Expected;  // fragments that must all be in it
 };
 
@@ -259,9 +262,11 @@ TEST(DamagedMedia, EveryFaultIsRefusedWithAClearMessage) {
         {"prefab children nested 40 deep (within the JSON bound)",
          [] { return PrefabProblems(Nested(40, "{\"children\":[", "]}", "{}")); },
          {"prefabs/Deep.json: /children/0", "objects nested at most 32 deep"}},
-        {"TTF glyf table offset past the file", [] { return BakeFont(FontWithTableOutside("glyf")); },
+        {"TTF glyf table offset past the file",
+         [] { return BakeFont(FontWithTableOutside("glyf")); },
          {"damaged or unsupported TrueType font: table 'glyf' runs past the end of the file"}},
-        {"TTF cut in half", [] {
+        {"TTF cut in half",
+         [] {
              Bytes font = ReadSource("assets/fonts/DejaVuSans-Bold.ttf");
              font.resize(font.size() / 2);
              return BakeFont(font);
@@ -283,10 +288,14 @@ TEST(DamagedMedia, EveryFaultIsRefusedWithAClearMessage) {
              return DecodePng(png);
          },
          {"PNG chunk runs past the end of the file"}},
-        {"PNG header of 100000 x 100000 pixels", [] { return DecodePng(PngWithHeader(100000, 100000)); },
+        {"PNG header of 100000 x 100000 pixels",
+         [] { return DecodePng(PngWithHeader(100000, 100000)); },
          {"PNG is 100000x100000 pixels"}},
         {"PNG header of 0 x 1 pixels", [] { return DecodePng(PngWithHeader(0, 1)); }, {"PNG is 0x1 pixels"}},
-        {"not a PNG at all (a GIF header)", [] { return DecodePng(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}); },
+        {"not a PNG at all (a GIF header)",
+         [] {
+             return DecodePng(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
+         },
          {"not a PNG file"}},
         {"FIFO in place of a mesh, texture and shader",
          [&folder] {
@@ -294,15 +303,17 @@ TEST(DamagedMedia, EveryFaultIsRefusedWithAClearMessage) {
              ::mkfifo(path.c_str(), 0600);
              return ReadersOfSpecialFile(path, "Pipe.glb");
          },
-         {"asset: not a regular file", "mesh: " + (folder.Root() / "Pipe.glb").string() + ": not a regular file",
-          "texture: missing", "shader: none", "Shader " + (folder.Root() / "Pipe.glb").string() + ": not a regular file"}},
+         {"asset: not a regular file",
+          "mesh: " + (folder.Root() / "Pipe.glb").string() + ": not a regular file", "texture: missing",
+          "shader: none", "Shader " + (folder.Root() / "Pipe.glb").string() + ": not a regular file"}},
         {"folder in place of a mesh, texture and shader",
          [&folder] {
              const auto path = folder.Root() / "Folder.png";
              std::filesystem::create_directories(path);
              return ReadersOfSpecialFile(path, "Folder.png");
          },
-         {"asset: not a regular file", "mesh: ", "texture: missing", "shader: none", "Folder.png: not a regular file"}},
+         {"asset: not a regular file", "mesh: ", "texture: missing", "shader: none",
+          "Folder.png: not a regular file"}},
         {"a file over the size limit is refused before it is read",
          [&folder] {
              folder.WriteAsset("db/Big.json", std::string(11, ' '));
@@ -341,7 +352,8 @@ TEST(DamagedMedia, EveryFaultIsRefusedWithAClearMessage) {
         SCOPED_TRACE(c.Name);
         const std::string said = c.Run();
         for (const std::string& fragment : c.Expected)
-            EXPECT_NE(said.find(fragment), std::string::npos) << "expected \"" << fragment << "\" in:\n" << said;
+            EXPECT_NE(said.find(fragment), std::string::npos) << "expected \"" << fragment << "\" in:\n"
+                                                              << said;
     }
     EXPECT_EQ(Gfx::Mesh::LiveCount(), meshesBefore);  // a refused model leaves no mesh behind
 }

@@ -30,9 +30,11 @@ TEST(Time, LongStallIsCappedForGameTimeOnly) {
 TEST(Random, SeededSequenceRepeatsAndStaysInRange) {
     Engine::Random::InitState(42);
     int first[16];
-    for (int& v : first) v = Engine::Random::Range(0, 5);
+    for (int& v : first)
+        v = Engine::Random::Range(0, 5);
     Engine::Random::InitState(42);
-    for (int v : first) EXPECT_EQ(Engine::Random::Range(0, 5), v);
+    for (int v : first)
+        EXPECT_EQ(Engine::Random::Range(0, 5), v);
     for (int i = 0; i < 1000; ++i) {
         const float f = Engine::Random::Value();
         EXPECT_GE(f, 0.f);

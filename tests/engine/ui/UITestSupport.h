@@ -44,7 +44,8 @@ protected:
         canvas->UpdateLayout(screen);
     }
 
-    UI::RectTransform& MakeRect(const std::string& name, const RectLayout& layout, Transform* parent = nullptr) {
+    UI::RectTransform& MakeRect(const std::string& name, const RectLayout& layout,
+                                Transform* parent = nullptr) {
         GameObject& go = scene.CreateGameObject(name, parent ? parent : &canvas->GetTransform());
         UI::RectTransform& rect = UI::RectTransform::Require(go);
         rect.SetAnchors(layout.AnchorMin, layout.AnchorMax);

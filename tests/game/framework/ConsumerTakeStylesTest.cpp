@@ -59,7 +59,8 @@ TEST(ConsumerTakeStyles, EachConsumerLeavesWhatItsTakeStyleLeaves) {
         {"BattleSystem forced view: one",
          [] {
              for (int i = 0; i < 3; ++i)
-                 ChannelBus<Events::ForceViewAtPointEvent>::Channel += Events::ForceViewAtPointEvent{{1.0f, 0.0f}};
+                 ChannelBus<Events::ForceViewAtPointEvent>::Channel +=
+                     Events::ForceViewAtPointEvent{{1.0f, 0.0f}};
          },
          [](GlobalState& s) { BattleSystem::HandleForcePlayerRotationEvent(s.BattleState); },
          &Queued<Events::ForceViewAtPointEvent>, 2},

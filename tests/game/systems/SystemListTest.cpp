@@ -91,7 +91,7 @@ TEST(SystemListTest, ExtraRowsJoinAtTheirPositions) {
         EXPECT_LE(list.EntryAt(i - 1).Position, list.EntryAt(i).Position);
     EXPECT_EQ(indexOf("FinalizeJobAtNewFrameSystem"), 0);
     EXPECT_EQ(indexOf("a"), indexOf("InputSystem") + 1);  // after the table's own row of that place
-    EXPECT_EQ(indexOf("b"), indexOf("absent") + 1);  // rows of one place keep the order they came in
+    EXPECT_EQ(indexOf("b"), indexOf("absent") + 1);       // rows of one place keep the order they came in
     EXPECT_EQ(indexOf("c"), list.Count() - 1);
     EXPECT_EQ(indexOf("GarbageClearSystem"), list.Count() - 2);
     EXPECT_EQ(list.At(indexOf("absent")), nullptr);

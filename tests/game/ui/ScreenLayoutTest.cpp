@@ -108,20 +108,19 @@ TEST_P(ScreenLayoutTest, EveryControlIsAtLeast48DpOnTheScreenWithRoomAround) {
     const glm::ivec2 size = GetParam();
     ASSERT_FLOAT_EQ(Dp(), static_cast<float>(size.x) / 360.0f) << "a phone 360 dp wide";
     const Targets screens[] = {
-        {PopupType::InGameUI, 2},  // pause, store
-        {PopupType::BonusShop, 5}, // close and a pill per boost
-        {PopupType::GunShop, 3},   // close and a pill per gun for sale
-        {PopupType::Store, 5},
-        {PausePopup::ScreenType, 3},  // music, sound and vibration switches
-        {PopupType::LevelResult, 1},
-        {PopupType::LevelRestart, 1},
+        {PopupType::InGameUI, 2},                                  // pause, store
+        {PopupType::BonusShop, 5},                                 // close and a pill per boost
+        {PopupType::GunShop, 3},                                   // close and a pill per gun for sale
+        {PopupType::Store, 5},       {PausePopup::ScreenType, 3},  // music, sound and vibration switches
+        {PopupType::LevelResult, 1}, {PopupType::LevelRestart, 1},
         {StartPopup::ScreenType, 0},  // the whole screen is its target
     };
     for (const Targets& screen : screens) {
         PopupBase& popup = Show(screen.Type);
         SCOPED_TRACE(popup.GetGameObject().Name());
         std::vector<std::pair<std::string, Rect>> targets;
-        for (const Engine::UI::Button* button : popup.GetGameObject().GetComponentsInChildren<Engine::UI::Button>())
+        for (const Engine::UI::Button* button :
+             popup.GetGameObject().GetComponentsInChildren<Engine::UI::Button>())
             targets.emplace_back(PathOf(button->GetTransform(), popup.GetTransform()),
                                  Engine::UI::RectTransform::Require(button->GetGameObject()).ScreenRect());
         EXPECT_EQ(static_cast<int>(targets.size()), screen.Buttons);
@@ -142,7 +141,7 @@ TEST_P(ScreenLayoutTest, EveryControlIsAtLeast48DpOnTheScreenWithRoomAround) {
 }
 
 TEST_P(ScreenLayoutTest, EveryLabelStaysInsideItsBoxAndItsPanel) {
-    const PopupType types[] = {PopupType::InGameUI, PopupType::BonusShop, PopupType::GunShop,
+    const PopupType types[] = {PopupType::InGameUI,    PopupType::BonusShop,   PopupType::GunShop,
                                PausePopup::ScreenType, PopupType::LevelResult, PopupType::LevelRestart,
                                StartPopup::ScreenType};
     for (const PopupType type : types) {
@@ -162,7 +161,8 @@ TEST_P(ScreenLayoutTest, EveryLabelStaysInsideItsBoxAndItsPanel) {
                 << Describe(box);
             if (panel != nullptr && text->GetTransform().IsChildOf(*panel)) {
                 EXPECT_TRUE(Inside(text->GetRectTransform().ScreenRect(),
-                                   Engine::UI::RectTransform::Require(panel->GetGameObject()).ScreenRect(), Slack))
+                                   Engine::UI::RectTransform::Require(panel->GetGameObject()).ScreenRect(),
+                                   Slack))
                     << name << " runs past the panel";
             }
             ++checked;
@@ -184,12 +184,13 @@ TEST_P(ScreenLayoutTest, FiveDigitCountsKeepClearOfTheNextIcon) {
         const Rect block{box.Min + (count.Layout().BlockMin - count.GetRectTransform().GetRect().Min) * scale,
                          (count.Layout().BlockMax - count.Layout().BlockMin) * scale};
         const Rect next = counters[i + 1].Icon->GetRectTransform().ScreenRect();
-        EXPECT_GE(Gap(block, next) + Slack, 2.0f * Dp()) << "count " << i << " " << Describe(block)
-                                                         << " next icon " << Describe(next);
+        EXPECT_GE(Gap(block, next) + Slack, 2.0f * Dp())
+            << "count " << i << " " << Describe(block) << " next icon " << Describe(next);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayoutTest, ::testing::Values(glm::ivec2(360, 640), glm::ivec2(1080, 1920)),
+INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayoutTest,
+                         ::testing::Values(glm::ivec2(360, 640), glm::ivec2(1080, 1920)),
                          [](const auto& info) {
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });

@@ -19,7 +19,8 @@ struct FrameProbe : Engine::Component {
     static inline std::vector<std::pair<int, int>>* Seen = nullptr;  // (frame, pointer id)
     static inline std::vector<Engine::PointerEvent>* Pending = nullptr;
     void Update() override {
-        for (const auto& e : *Pending) Seen->emplace_back(Engine::Time::FrameCount(), e.PointerId);
+        for (const auto& e : *Pending)
+            Seen->emplace_back(Engine::Time::FrameCount(), e.PointerId);
         Pending->clear();
     }
 };

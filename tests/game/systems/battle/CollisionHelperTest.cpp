@@ -20,11 +20,11 @@ TEST(CollisionHelper, TheRimOfARectangleAndOfACircleIsInsideAndOneStepPastItIsNo
         bool Inside;
     };
     const RectCase rectCases[] = {
-        {{-2.0f, 1.0f}, true},   // corners
+        {{-2.0f, 1.0f}, true},  // corners
         {{3.0f, 4.5f}, true},
         {{-2.0f, 4.5f}, true},
         {{3.0f, 1.0f}, true},
-        {{0.5f, 1.0f}, true},    // edges
+        {{0.5f, 1.0f}, true},  // edges
         {{0.5f, 4.5f}, true},
         {{-2.0f, 2.0f}, true},
         {{3.0f, 2.0f}, true},
@@ -35,7 +35,8 @@ TEST(CollisionHelper, TheRimOfARectangleAndOfACircleIsInsideAndOneStepPastItIsNo
         {{Out(3.0f, 10.0f), Out(4.5f, 10.0f)}, false},
     };
     for (const RectCase& test : rectCases)
-        EXPECT_EQ(CollisionHelper::Contains(rect, test.Point), test.Inside) << test.Point.x << ", " << test.Point.y;
+        EXPECT_EQ(CollisionHelper::Contains(rect, test.Point), test.Inside)
+            << test.Point.x << ", " << test.Point.y;
 
     // Radius 5 around (1, 2): (3, 4) offsets make exact squares.
     const CircleCollider circle{{1.0f, 2.0f}, 25.0f};

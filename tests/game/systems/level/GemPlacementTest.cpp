@@ -50,8 +50,10 @@ struct Layout {
     // A loot point's centre: a quarter patch towards +x and +z from its cell's centre, plus `spread`.
     glm::vec2 LootCentre(glm::ivec2 cell, glm::vec2 spread) const {
         const float w = static_cast<float>(Width);
-        return {spread.x + Setup.Size.x * static_cast<float>(cell.x) - (w - 0.5f) * Setup.Size.x * 0.5f + Offset.x,
-                spread.y + Setup.Size.y * static_cast<float>(cell.y) - (w - 0.5f) * Setup.Size.y * 0.5f + Offset.z};
+        return {spread.x + Setup.Size.x * static_cast<float>(cell.x) - (w - 0.5f) * Setup.Size.x * 0.5f +
+                    Offset.x,
+                spread.y + Setup.Size.y * static_cast<float>(cell.y) - (w - 0.5f) * Setup.Size.y * 0.5f +
+                    Offset.z};
     }
 };
 
@@ -72,7 +74,8 @@ TEST(GemPlacement, KeyGemsLieWithinTwoFifthsOfAPatchOfTheirCellCentreExactlyAsDr
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 centre = layout.Centre(layout.DrawCell());
         const glm::vec2 p = Engine::Random::InsideUnitCircle();
-        expected.push_back({p.x * layout.Setup.Size.x * 0.4f + centre.x, 0.0f, p.y * layout.Setup.Size.y * 0.4f + centre.z});
+        expected.push_back(
+            {p.x * layout.Setup.Size.x * 0.4f + centre.x, 0.0f, p.y * layout.Setup.Size.y * 0.4f + centre.z});
     }
 
     Engine::Random::InitState(41);
@@ -82,8 +85,8 @@ TEST(GemPlacement, KeyGemsLieWithinTwoFifthsOfAPatchOfTheirCellCentreExactlyAsDr
     ASSERT_EQ(layout.Level.View().KeyGems.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         ExpectAt(battle.KeyGemsLoot[i], expected[static_cast<size_t>(i)], "key " + std::to_string(i));
-        ExpectAt(layout.Level.View().KeyGems[static_cast<size_t>(i)]->Position(), expected[static_cast<size_t>(i)],
-                 "key view " + std::to_string(i));
+        ExpectAt(layout.Level.View().KeyGems[static_cast<size_t>(i)]->Position(),
+                 expected[static_cast<size_t>(i)], "key view " + std::to_string(i));
     }
 }
 
@@ -102,8 +105,8 @@ TEST(GemPlacement, HeapsAndEveryGemOfAHeapLieExactlyWhereTheirDrawsPutThem) {
         const glm::ivec2 cell = layout.DrawCell();
         const glm::vec2 p = Engine::Random::InsideUnitCircle();
         sizes.push_back(Engine::Random::Range(15, 35));
-        centres.push_back(layout.LootCentre(
-            cell, {p.x * layout.Setup.Size.x * 0.25f, p.y * layout.Setup.Size.y * 0.25f}));
+        centres.push_back(
+            layout.LootCentre(cell, {p.x * layout.Setup.Size.x * 0.25f, p.y * layout.Setup.Size.y * 0.25f}));
     }
     // Each heap's seed: a fresh id mod 65536, one per heap in heap order.
     Engine::SeedGuids(7);
@@ -121,7 +124,7 @@ TEST(GemPlacement, HeapsAndEveryGemOfAHeapLieExactlyWhereTheirDrawsPutThem) {
 
     ASSERT_EQ(battle.PersistentLootPoints.Length(), heaps);
     auto curve = Corvane::Core::Utils::NativeCurveHelper::ToNative(params.HeightDistribution,
-                                                                          Engine::Allocator::Persistent);
+                                                                   Engine::Allocator::Persistent);
     for (int h = 0; h < heaps; ++h) {
         const LootPoint& heap = battle.PersistentLootPoints[h];
         const std::string name = "heap " + std::to_string(h);
@@ -133,7 +136,7 @@ TEST(GemPlacement, HeapsAndEveryGemOfAHeapLieExactlyWhereTheirDrawsPutThem) {
         for (int g = 0; g < gems.Length(); ++g) {
             // One generator per gem, seeded from the heap's seed plus the gem's index; four draws.
             auto random = Utils::FieldGeneration::SeededRandom::FromHash(seeds[static_cast<size_t>(h)] +
-                                                                        static_cast<uint32_t>(g));
+                                                                         static_cast<uint32_t>(g));
             const float u1 = random.NextFloat();
             const float u2 = random.NextFloat();
             const float u3 = random.NextFloat();
@@ -164,8 +167,8 @@ TEST(GemPlacement, SingleGemsLieExactlyWhereTheirTwoDrawsPutThem) {
         const glm::ivec2 cell = layout.DrawCell();
         const float u = Engine::Random::Value();
         const float v = Engine::Random::Value();
-        expected.push_back(layout.LootCentre(cell, {layout.Setup.Size.x * 0.385f * (u - 0.5f),
-                                                    layout.Setup.Size.y * 0.385f * (v - 0.5f)}));
+        expected.push_back(layout.LootCentre(
+            cell, {layout.Setup.Size.x * 0.385f * (u - 0.5f), layout.Setup.Size.y * 0.385f * (v - 0.5f)}));
     }
 
     Engine::Random::InitState(43);

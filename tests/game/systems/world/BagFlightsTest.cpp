@@ -80,7 +80,8 @@ struct FlightCamp : CampFixture {
         Engine::JobList<int32_t> slots(count, Engine::Allocator::Temp, "FlyingQueue");
         for (int i = 0; i < count; ++i)
             slots.Add(i);
-        return Events::PlayerBagFlyEvent{slots, ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0})};
+        return Events::PlayerBagFlyEvent{slots,
+                                         ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0})};
     }
 };
 
@@ -148,8 +149,8 @@ TEST(BagFlights, PaidGemsAndCoinsArcFromTheBagToTheExchangerAndArePooledOnArriva
     for (const Case& test : cases) {
         SCOPED_TRACE(static_cast<int>(test.Currency));
         // A purchase has no place in the world: nothing flies.
-        ChannelBus<Events::StartBagExchangeAnimationEvent>::Channel +=
-            Events::StartBagExchangeAnimationEvent{test.Currency, ResourceMutation(ResourceMutationReason::Internal)};
+        ChannelBus<Events::StartBagExchangeAnimationEvent>::Channel += Events::StartBagExchangeAnimationEvent{
+            test.Currency, ResourceMutation(ResourceMutationReason::Internal)};
         BagFlights::HandleBagExchangeAnimation(camp.State);
         EXPECT_EQ(test.Flights.Transforms.Length(), 0);
 
@@ -184,8 +185,9 @@ TEST(BagFlights, AKeyGrowsAsTheSquareOfItsFlightAndLandsExactlyInItsSlotAtFullSi
     const glm::vec3 full = camp.Level.Db->UIDb().LevelEndKeyGems().Get()->LocalScale();
     ASSERT_GT(full.x, 0.0f);
     const auto [slot, slotRotation] = teleport.GeneratePositionAndRotation(2);
-    const glm::vec3 from = camp.PlayerView->GetTransform().TransformPoint(camp.PlayerView->BagItemPosition(0)) +
-                           glm::vec3(0.0f, 1.2f, 0.0f);
+    const glm::vec3 from =
+        camp.PlayerView->GetTransform().TransformPoint(camp.PlayerView->BagItemPosition(0)) +
+        glm::vec3(0.0f, 1.2f, 0.0f);
 
     ChannelBus<Events::StartBagExchangeAnimationEvent>::Channel += Events::StartBagExchangeAnimationEvent{
         CurrencyType::Keys, ResourceMutation(ResourceMutationReason::Key, {2, 0, 0})};
@@ -254,7 +256,8 @@ TEST(BagFlights, TheTurnToTargetRequestFacesThePlayerTowardThatProcesssTarget) {
         ChannelBus<Events::SyncPlayerRotationWithProcessEvent>::Channel +=
             Events::SyncPlayerRotationWithProcessEvent{test.Type, test.Id, {0, 0}};
         WorldSyncSystem::HandleRotationRequest(camp.State);
-        const auto request = Framework::ChannelHelper::Pull(ChannelBus<Events::ForceViewAtPointEvent>::Channel);
+        const auto request =
+            Framework::ChannelHelper::Pull(ChannelBus<Events::ForceViewAtPointEvent>::Channel);
         ASSERT_TRUE(request.HasValue);
         EXPECT_NEAR(request.Value.Point.x, test.Direction.x, 1e-4f);
         EXPECT_NEAR(request.Value.Point.y, test.Direction.y, 1e-4f);

@@ -261,7 +261,8 @@ TEST(WorldSyncSystem, AfterAPaymentAndARefillTheBagGemsHoldExactlyTheLowestSlots
         Engine::JobArray<ResourceValue> gains(amount > 0 ? 1 : 0, Engine::Allocator::Temp);
         Engine::JobArray<ResourceValue> payments(amount < 0 ? 1 : 0, Engine::Allocator::Temp);
         (amount > 0 ? gains : payments)[0] = {amount, CurrencyType::Gems};
-        ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{gains, payments, mutation};
+        ChannelBus<Events::AddResourcesEvent>::Channel +=
+            Events::AddResourcesEvent{gains, payments, mutation};
         camp.Frame([] {});
         // The world sync's bag steps, in their order, for a second of flights.
         for (int frame = 0; frame < 60; ++frame) {
