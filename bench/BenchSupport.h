@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,17 @@ namespace Bench {
 
 inline std::filesystem::path SourceDir() {
     return PELLOW_SOURCE_DIR;
+}
+// The source folder when it holds the content (PELLOW_SOURCE_ROOT, when set, wins: a copied build);
+// empty when it does not.
+inline std::filesystem::path FindSourceTree() {
+    const char* root = std::getenv("PELLOW_SOURCE_ROOT");
+    const std::filesystem::path dir =
+        root != nullptr && *root != '\0' ? std::filesystem::path(root) : SourceDir();
+    std::error_code ec;
+    const bool content = std::filesystem::exists(dir / "assets/db/DbManager.json", ec) &&
+                         std::filesystem::exists(dir / "shaders/world", ec);
+    return content ? dir : std::filesystem::path();
 }
 inline std::filesystem::path AssetsDir() {
     return SourceDir() / "assets";

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
 #include <epoxy/gl.h>
+#include "bench/BenchSupport.h"
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
@@ -47,28 +49,6 @@ using Tessel::Rendering::VizurEzarozed;
 
 constexpr int Width = 540, Height = 960;
 
-bool IsSourceTree(const std::filesystem::path& dir) {
-    std::error_code ec;
-    return std::filesystem::exists(dir / "assets/db/DbManager.json", ec) &&
-           std::filesystem::exists(dir / "shaders/world", ec);
-}
-
-// The folder holding assets/ and shaders/: PELLOW_SOURCE_ROOT, else the first parent of the
-// executable or of the working directory that has both. Empty when there is none.
-std::filesystem::path FindSourceTree() {
-    if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
-        return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
-    std::error_code ec;
-    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
-                                        std::filesystem::current_path(ec)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (IsSourceTree(dir)) return dir;
-            if (dir == dir.parent_path()) break;
-        }
-    }
-    return {};
-}
-
 struct Pipelines {
     std::shared_ptr<RavarUvorazavEdedu> Asset;
     std::unique_ptr<VizurEzarozed> Pipeline;
@@ -95,7 +75,7 @@ struct GameScene {
     }
 
     void Build() {
-        const std::filesystem::path source = FindSourceTree();
+        const std::filesystem::path source = Bench::FindSourceTree();
         if (source.empty()) {
             Error = "no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)";
             return;

@@ -24,6 +24,7 @@
 #include <epoxy/gl.h>
 
 #include "app/GameRenderer.h"
+#include "bench/BenchSupport.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
 #include "engine/fx/EngineShaders.h"
@@ -44,30 +45,10 @@ double NowMs() {
         .count();
 }
 
-bool IsSourceTree(const std::filesystem::path& dir) {
-    std::error_code ec;
-    return std::filesystem::exists(dir / "assets/db/DbManager.json", ec) &&
-           std::filesystem::exists(dir / "shaders/world", ec);
-}
-
-std::filesystem::path FindSourceTree() {
-    if (const char* root = std::getenv("PELLOW_SOURCE_ROOT"); root != nullptr && *root != '\0')
-        return IsSourceTree(root) ? std::filesystem::path(root) : std::filesystem::path();
-    std::error_code ec;
-    for (std::filesystem::path start : {std::filesystem::read_symlink("/proc/self/exe", ec).parent_path(),
-                                        std::filesystem::current_path(ec)}) {
-        for (std::filesystem::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-            if (IsSourceTree(dir)) return dir;
-            if (dir == dir.parent_path()) break;
-        }
-    }
-    return {};
-}
-
 // The measured start, in a process of its own. Prints "first <ms> play <ms> programs <n> cached <n>"
 // with times counted from `startMs` (the parent's clock just before it started this process).
 int Child(double startMs, const std::filesystem::path& programCache) {
-    const std::filesystem::path source = FindSourceTree();
+    const std::filesystem::path source = Bench::FindSourceTree();
     if (source.empty()) {
         std::fprintf(stderr,
                      "StartupBench: no source tree with assets/ and shaders/ (set PELLOW_SOURCE_ROOT)\n");

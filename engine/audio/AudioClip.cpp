@@ -79,25 +79,6 @@ std::uint32_t ReadLe32(std::span<const std::uint8_t> b, std::size_t at) {
            std::uint32_t(b[at + 3]) << 24;
 }
 
-std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t r = i << 24;
-            for (int k = 0; k < 8; ++k)
-                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        const std::uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zero
-        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
-    }
-    return crc;
-}
-
 // Vorbis packs its header fields least significant bit first.
 class BitReader {
 public:
@@ -215,7 +196,7 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
         const std::size_t pageSize = HeaderSize + segments + bodySize;
         if (b.size() - at < pageSize) return "the file ends too early";
         const auto page = b.subspan(at, pageSize);
-        if (OggCrc(page) != ReadLe32(page, 22)) return "damaged Ogg page (checksum)";
+        if (OggPageCrc(page) != ReadLe32(page, 22)) return "damaged Ogg page (checksum)";
         if (at == 0) serial = ReadLe32(page, 14);
 
         // Gather the first stream's second and third packets: the comment and set-up headers.
@@ -391,6 +372,25 @@ unsigned AudioClip::Buffer() const {
 #else
     return 0;
 #endif
+}
+
+std::uint32_t OggPageCrc(std::span<const std::uint8_t> page) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const std::uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zero
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc;
 }
 
 }  // namespace Engine

@@ -26,6 +26,11 @@
 namespace Engine {
 
 class AudioClip;
+
+// The checksum of one Ogg page (CRC-32, polynomial 0x04c11db7, with the page's own checksum field
+// counted as zero), as the page header carries it.
+std::uint32_t OggPageCrc(std::span<const std::uint8_t> page);
+
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 class AudioClip {

@@ -90,25 +90,6 @@ int RunPng(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t r = i << 24;
-            for (int k = 0; k < 8; ++k)
-                r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-            t[i] = r;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        const std::uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
-        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
-    }
-    return crc;
-}
-
 // The loader rejects any page whose checksum is wrong, which would stop nearly every mutation at the
 // door: the checksums of all whole pages are written afresh before the bytes are decoded.
 int RunOgg(const std::uint8_t* data, std::size_t size) {
@@ -122,7 +103,8 @@ int RunOgg(const std::uint8_t* data, std::size_t size) {
             body += bytes[at + 27 + i];
         const std::size_t pageSize = 27 + segments + body;
         if (at + pageSize > bytes.size()) break;
-        const std::uint32_t crc = OggCrc(std::span<const std::uint8_t>(bytes).subspan(at, pageSize));
+        const std::uint32_t crc =
+            Engine::OggPageCrc(std::span<const std::uint8_t>(bytes).subspan(at, pageSize));
         for (int k = 0; k < 4; ++k)
             bytes[at + 22 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
         at += pageSize;
