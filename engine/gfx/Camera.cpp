@@ -33,6 +33,7 @@ CameraView Camera::GetView() const {
     v.Position = t.Position();
     v.Rotation = t.Rotation();
     v.FieldOfView = FieldOfView;
+    v.KeepWidthBelowAspect = KeepWidthBelowAspect;
     v.NearClip = NearClip;
     v.FarClip = FarClip;
     v.Rect = PixelRectangle();

@@ -30,6 +30,7 @@ namespace Engine::Gfx {
 class Camera : public Component {
 public:
     float FieldOfView = 60.f;
+    float KeepWidthBelowAspect = 0.f;  // see CameraView
     float NearClip = 0.3f;
     float FarClip = 1000.f;
     glm::vec4 ViewportRect{0.f, 0.f, 1.f, 1.f};  // x, y, width, height as fractions of the target
@@ -52,6 +53,7 @@ public:
     template <class V>
     void Reflect(V& v) {
         v.Field("_fieldOfView", FieldOfView);
+        v.Field("_keepWidthBelowAspect", KeepWidthBelowAspect);
         v.Field("_nearClip", NearClip);
         v.Field("_farClip", FarClip);
         v.Field("_viewportRect", ViewportRect);

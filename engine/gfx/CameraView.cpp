@@ -1,5 +1,6 @@
 #include "engine/gfx/CameraView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/MathUtil.h"
@@ -10,8 +11,17 @@ glm::mat4 CameraView::ViewMatrix() const {
     return Math::ViewMatrix(Position, Rotation);
 }
 
+float CameraView::EffectiveFieldOfView() const {
+    const float aspect = Aspect();
+    if (!(KeepWidthBelowAspect > 0.f) || !(aspect > 0.f) || aspect >= KeepWidthBelowAspect)
+        return FieldOfView;
+    // Same half-width at unit depth as the reference aspect: tan(v'/2) * a = tan(v/2) * reference.
+    const float halfTan = std::tan(FieldOfView * 0.5f * Math::Deg2Rad) * KeepWidthBelowAspect / aspect;
+    return std::min(2.f * std::atan(halfTan) * Math::Rad2Deg, 170.f);
+}
+
 glm::mat4 CameraView::ProjectionMatrix() const {
-    return Math::Projection(FieldOfView, Aspect(), NearClip, FarClip);
+    return Math::Projection(EffectiveFieldOfView(), Aspect(), NearClip, FarClip);
 }
 
 std::array<glm::vec4, 6> CameraView::FrustumPlanes() const {

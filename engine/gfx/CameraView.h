@@ -22,6 +22,9 @@ struct CameraView {
     glm::vec3 Position{0.f};
     glm::quat Rotation{1.f, 0.f, 0.f, 0.f};
     float FieldOfView = 60.f;  // vertical, degrees
+    // Screens narrower than this width / height keep the width this aspect would show: the vertical
+    // field of view opens up instead of the sides being cut (portrait layouts on tall phones). 0: off.
+    float KeepWidthBelowAspect = 0.f;
     float NearClip = 0.3f;
     float FarClip = 1000.f;
     PixelRect Rect{0, 0, 640, 480};
@@ -31,6 +34,8 @@ struct CameraView {
     RenderTargetHandle TargetTexture;  // none: the backbuffer
 
     float Aspect() const { return Rect.Height > 0 ? float(Rect.Width) / float(Rect.Height) : 1.f; }
+    // The vertical field of view the projection uses, after KeepWidthBelowAspect.
+    float EffectiveFieldOfView() const;
     glm::vec3 Forward() const { return Rotation * glm::vec3(0.f, 0.f, 1.f); }
     // World to camera, camera looking down -z.
     glm::mat4 ViewMatrix() const;

@@ -121,7 +121,7 @@ bool CullingResults::ComputeDirectionalShadowMatricesAndCullingPrimitives(
     // Bounding sphere of the frustum slice, centred on the view axis: the centre is placed where
     // the near and far corner rings are equally far, which keeps the radius independent of the
     // camera's rotation.
-    const float tanY = std::tan(glm::radians(Camera.FieldOfView) * 0.5f);
+    const float tanY = std::tan(glm::radians(Camera.EffectiveFieldOfView()) * 0.5f);
     const float k2 = tanY * tanY * (1.f + Camera.Aspect() * Camera.Aspect());  // squared corner slope
     float centreD = 0.5f * (nearD + farD) * (1.f + k2);
     centreD = std::min(centreD, farD);

@@ -75,9 +75,18 @@ glm::ivec2 Canvas::ScreenSize() const {
 
 void Canvas::UpdateLayout(glm::ivec2 screen) {
     _screenSize = screen;
-    _scaleFactor = ScaleMode == CanvasScaleMode::ScaleWithScreenSize
-                       ? ComputeScaleFactor(glm::vec2(screen), ReferenceResolution, MatchWidthOrHeight)
-                       : std::max(ConstantScaleFactor, 1e-4f);
+    switch (ScaleMode) {
+        case CanvasScaleMode::ScaleWithScreenSize:
+            _scaleFactor = ComputeScaleFactor(glm::vec2(screen), ReferenceResolution, MatchWidthOrHeight);
+            break;
+        case CanvasScaleMode::FitReference:
+            _scaleFactor = std::min(ComputeScaleFactor(glm::vec2(screen), ReferenceResolution, 0.f),
+                                    ComputeScaleFactor(glm::vec2(screen), ReferenceResolution, 1.f));
+            break;
+        case CanvasScaleMode::ConstantPixelSize:
+            _scaleFactor = std::max(ConstantScaleFactor, 1e-4f);
+            break;
+    }
     RectTransform& root = Root();
     const glm::vec2 size = glm::vec2(std::max(screen.x, 0), std::max(screen.y, 0));
     if (root.AnchorMin() != root.AnchorMax()) root.SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));

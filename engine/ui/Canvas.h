@@ -30,7 +30,9 @@ namespace Engine::UI {
 
 class Graphic;
 
-enum class CanvasScaleMode : unsigned char { ConstantPixelSize, ScaleWithScreenSize };
+// FitReference: the whole reference layout fits the screen (the smaller of the width and height
+// ratios), so a tall phone or a tablet only adds room along one side and never cuts the other.
+enum class CanvasScaleMode : unsigned char { ConstantPixelSize, ScaleWithScreenSize, FitReference };
 
 }  // namespace Engine::UI
 
@@ -39,7 +41,8 @@ template <>
 struct EnumNames<UI::CanvasScaleMode> {
     static constexpr std::pair<const char*, UI::CanvasScaleMode> Values[] = {
         {"ConstantPixelSize", UI::CanvasScaleMode::ConstantPixelSize},
-        {"ScaleWithScreenSize", UI::CanvasScaleMode::ScaleWithScreenSize}};
+        {"ScaleWithScreenSize", UI::CanvasScaleMode::ScaleWithScreenSize},
+        {"FitReference", UI::CanvasScaleMode::FitReference}};
 };
 }  // namespace Engine
 

@@ -112,7 +112,7 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
     if (!settings) return;
     const PostProcessSetup::SSAOSettings& ssao = settings->SSAO();
     if (ssao.Enabled && ssao.Material) {
-        const float t = std::tan(glm::radians(camera.FieldOfView) * 0.5f);
+        const float t = std::tan(glm::radians(camera.EffectiveFieldOfView()) * 0.5f);
         const float aspect = screenSize.y > 0 ? float(screenSize.x) / float(screenSize.y) : 1.f;
         _cmd.SetGlobalFloat(Id().SSAOIntensity, ssao.Intensity);
         _cmd.SetGlobalFloat(Id().SSAOArea, ssao.Area);

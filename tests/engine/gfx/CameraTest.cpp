@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/gfx/RenderTarget.h"
 #include "engine/math/MathUtil.h"
 #include "engine/scene/Scene.h"
@@ -52,3 +55,39 @@ TEST(Camera, ViewFollowsTheTransformInGlConventionWithAPixelRect) {
 
 }  // namespace
 }  // namespace Engine::Gfx
+
+namespace {
+// Half the width the view shows at unit depth, from the projection matrix itself.
+float HalfWidthAtUnitDepth(const Engine::Gfx::CameraView& view) {
+    return 1.0f / view.ProjectionMatrix()[0][0];
+}
+}  // namespace
+
+TEST(Camera, ATallScreenKeepsTheReferenceWidthWhenAsked) {
+    using Engine::Gfx::CameraView;
+    CameraView reference;
+    reference.FieldOfView = 45.f;
+    reference.Rect = {0, 0, 540, 960};  // 9:16
+    const float width = HalfWidthAtUnitDepth(reference);
+
+    struct Case {
+        int W, H;
+        float Keep;
+        bool SameWidth;     // the sides are kept
+        bool SameVertical;  // the field of view stays as authored
+    };
+    const Case cases[] = {
+        {390, 844, 0.5625f, true, false},  // a tall phone: the view opens up and keeps the sides
+        {540, 960, 0.5625f, true, true},   // the reference itself
+        {720, 960, 0.5625f, false, true},  // wider than the reference: as authored
+        {390, 844, 0.f, false, true},      // off: the sides are cut
+    };
+    for (const Case& c : cases) {
+        CameraView view = reference;
+        view.Rect = {0, 0, c.W, c.H};
+        view.KeepWidthBelowAspect = c.Keep;
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " keep " + std::to_string(c.Keep));
+        EXPECT_EQ(std::abs(HalfWidthAtUnitDepth(view) - width) < 1e-4f, c.SameWidth);
+        EXPECT_EQ(view.EffectiveFieldOfView() == 45.f, c.SameVertical);
+    }
+}

@@ -43,6 +43,26 @@ TEST_F(CanvasTest, ScalesTheReferenceLayoutToTheScreen) {
     }
 }
 
+TEST_F(CanvasTest, FitReferenceKeepsTheWholeLayoutOnScreen) {
+    canvas->ScaleMode = CanvasScaleMode::FitReference;
+    struct Case {
+        glm::ivec2 Screen;
+        float Scale;
+    };
+    const Case cases[] = {
+        {{1170, 2532}, 1170.f / 1080.f},  // a tall phone: the width decides, the height gains room
+        {{1536, 2048}, 2048.f / 1920.f},  // a tablet: the height decides, the width gains room
+        {{360, 640}, 1.f / 3.f},          // the reference shape: as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Screen.x << "x" << c.Screen.y);
+        canvas->UpdateLayout(c.Screen);
+        EXPECT_NEAR(canvas->ScaleFactor(), c.Scale, 1e-5f);
+        EXPECT_GE(canvas->Root().Size().x, 1080.f - 1e-2f);
+        EXPECT_GE(canvas->Root().Size().y, 1920.f - 1e-2f);
+    }
+}
+
 TEST_F(CanvasTest, SafeAreaKeepsItsRectangleInsideTheInsets) {
     Canvas::SetSafeAreaInsets({0.f, 60.f, 0.f, 120.f});
     RectTransform& safe = MakeRect("Safe", {});
