@@ -135,6 +135,28 @@ JobHandle FluidGrid::ScheduleStep(float dt, std::span<const FluidSource> sources
     return h;
 }
 
+namespace {
+
+// Rows [rowStart, rowEnd) of a w x h grid: the wall rows, and the first and last cell of every other
+// row, through `edge` (the reads that must stay inside the grid); the cells between through
+// `inside(j)`, which sweeps i = 1 .. w - 2 with plain neighbours. Same cells in the same order as a
+// plain sweep, so the numbers do not change.
+template <class Edge, class Inside>
+void SweepRows(int w, int h, int rowStart, int rowEnd, const Edge& edge, const Inside& inside) {
+    for (int j = rowStart; j < rowEnd; ++j) {
+        if (j == 0 || j == h - 1) {
+            for (int i = 0; i < w; ++i)
+                edge(i, j);
+            continue;
+        }
+        edge(0, j);
+        inside(j);
+        edge(w - 1, j);
+    }
+}
+
+}  // namespace
+
 void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount) {
     const int w = _w, h = _h;
     const float dt = _dt;
@@ -182,21 +204,14 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                     0.5f * (u.Fetch(Edge::VelocityX, i + 1, j) - u.Fetch(Edge::VelocityX, i - 1, j) +
                             v.Fetch(Edge::VelocityY, i, j + 1) - v.Fetch(Edge::VelocityY, i, j - 1));
             };
-            for (int j = rowStart; j < rowEnd; ++j) {
-                if (j == 0 || j == h - 1) {
-                    for (int i = 0; i < w; ++i)
-                        edge(i, j);
-                    continue;
-                }
-                edge(0, j);
+            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
                 // Inside the walls: plain neighbours, the same sums in the same order.
                 const float* uc = _u1.data() + j * w;
                 const float* vc = _v1.data() + j * w;
                 float* out = _div.data() + j * w;
                 for (int i = 1; i < w - 1; ++i)
                     out[i] = 0.5f * (uc[i + 1] - uc[i - 1] + vc[i + w] - vc[i - w]);
-                edge(w - 1, j);
-            }
+            });
             break;
         }
         case Stage::Jacobi: {
@@ -208,20 +223,13 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                                     _div[Index(i, j)]) *
                                    0.25f;
             };
-            for (int j = rowStart; j < rowEnd; ++j) {
-                if (j == 0 || j == h - 1) {
-                    for (int i = 0; i < w; ++i)
-                        edge(i, j);
-                    continue;
-                }
-                edge(0, j);
+            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
                 const float* pc = p.Data + j * w;
                 const float* dc = _div.data() + j * w;
                 float* oc = out.data() + j * w;
                 for (int i = 1; i < w - 1; ++i)
                     oc[i] = (pc[i - 1] + pc[i + 1] + pc[i - w] + pc[i + w] - dc[i]) * 0.25f;
-                edge(w - 1, j);
-            }
+            });
             break;
         }
         case Stage::Project: {
@@ -234,13 +242,7 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                 _v[c] =
                     _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
             };
-            for (int j = rowStart; j < rowEnd; ++j) {
-                if (j == 0 || j == h - 1) {
-                    for (int i = 0; i < w; ++i)
-                        edge(i, j);
-                    continue;
-                }
-                edge(0, j);
+            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
                 const float* pc = p.Data + j * w;
                 const float* u1 = _u1.data() + j * w;
                 const float* v1 = _v1.data() + j * w;
@@ -250,8 +252,7 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                     uc[i] = u1[i] - 0.5f * (pc[i + 1] - pc[i - 1]);
                     vc[i] = v1[i] - 0.5f * (pc[i + w] - pc[i - w]);
                 }
-                edge(w - 1, j);
-            }
+            });
             break;
         }
         case Stage::AdvectScalars: {
