@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
+#include "app/autoplay/TouchDriver.h"
 #include "bench/BenchSupport.h"
 
 #include "engine/assets/AssetRoot.h"
@@ -99,8 +100,7 @@ struct GameScene {
         Host = std::make_unique<Engine::HeadlessHost>(*Scene);
         // The opening screen holds the game until a touch anywhere, as a player gives it.
         Host->RunFrame();
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {Width * 0.5f, Height * 0.5f}});
-        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {Width * 0.5f, Height * 0.5f}});
+        Tessel::Pellow::App::TouchDriver::TapAt({Width * 0.5f, Height * 0.5f}, 1);
         // The camp, the way out and the fly-over, until play starts in the field.
         for (int i = 0; i < 3000 && Game->State()->Phase != Tessel::Pellow::GamePhase::BattleProgress; ++i)
             Host->RunFrame();

@@ -177,19 +177,8 @@ void AutoplayBot::SkipFlyOver(GlobalState& state) {
 
 void AutoplayBot::StartLevel(GlobalState& state) {
     const BattleState& battle = state.BattleState;
-    std::vector<NavGrid::Zone> avoid;
-    // Walking through a camp building's circle trades, opens a shop or starts a rest: paths go round
-    // them unless heading for that one.
-    const auto zone = [&](glm::vec2 centre, float radiusSq) {
-        avoid.push_back({centre, std::sqrt(std::max(radiusSq, 0.0f)) + 0.6f});
-    };
-    for (int i = 0; i < battle.Exchangers.Length(); ++i)
-        zone(battle.Exchangers[i].Position, battle.Exchangers[i].UseRadiusSq);
-    for (int i = 0; i < battle.Shops.Length(); ++i)
-        zone(battle.Shops[i].Position, battle.Shops[i].UseRadiusSq);
-    for (int i = 0; i < battle.SleepPoints.Length(); ++i)
-        zone(Ground(battle.SleepPoints[i].Position), battle.SleepPoints[i].UseRadiusSq);
-    _nav.Build(battle, avoid);
+    // Paths go round the camp buildings unless heading for that one.
+    _nav.Build(battle, NavGrid::CampBuildingZones(battle));
     _navLevel = battle.IslandId;
     _task = {};
     _path.clear();

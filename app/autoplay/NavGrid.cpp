@@ -194,4 +194,20 @@ std::vector<glm::vec2> NavGrid::PathTo(glm::ivec2 goal) const {
     return path;
 }
 
+std::vector<NavGrid::Zone> NavGrid::CampBuildingZones(const Systems::BattleState& battle) {
+    std::vector<Zone> zones;
+    const auto zone = [&](glm::vec2 centre, float radiusSq) {
+        zones.push_back({centre, std::sqrt(std::max(radiusSq, 0.0f)) + 0.6f});
+    };
+    for (int i = 0; i < battle.Exchangers.Length(); ++i)
+        zone(battle.Exchangers[i].Position, battle.Exchangers[i].UseRadiusSq);
+    for (int i = 0; i < battle.Shops.Length(); ++i)
+        zone(battle.Shops[i].Position, battle.Shops[i].UseRadiusSq);
+    for (int i = 0; i < battle.SleepPoints.Length(); ++i) {
+        const glm::vec3 p = battle.SleepPoints[i].Position;
+        zone({p.x, p.z}, battle.SleepPoints[i].UseRadiusSq);
+    }
+    return zones;
+}
+
 }  // namespace Tessel::Pellow::App

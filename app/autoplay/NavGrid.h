@@ -31,6 +31,10 @@ public:
         float Radius = 0.0f;
     };
 
+    // The circles of the camp's exchangers, shops and sleep points, a little wider than their use
+    // radius: walking through one trades, opens a shop or starts a rest, so paths go round them.
+    static std::vector<Zone> CampBuildingZones(const Systems::BattleState& battle);
+
     // Samples the level's walkable ground; `avoid` are circles to enter only when heading into them.
     void Build(const Systems::BattleState& battle, const std::vector<Zone>& avoid);
 

@@ -23,6 +23,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/autoplay/NavGrid.h"
+#include "app/autoplay/TouchDriver.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/Problems.h"
 #include "engine/base/Random.h"
@@ -88,9 +89,7 @@ public:
         _game->Start();
         // The opening screen holds the game until a touch anywhere, as a player gives it.
         _host->RunFrame();
-        const glm::vec2 middle = glm::vec2(_desc.Screen) * 0.5f;
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, middle});
-        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, middle});
+        App::TouchDriver::TapAt(glm::vec2(_desc.Screen) * 0.5f, 1);
         if (!RunUntilPlay(3000)) return Fail(error, "the first level never reached play");
         if (_desc.Level > 0 && !ChangeLevel(_desc.Level))
             return Fail(error, "the chosen level never reached play");
@@ -174,19 +173,7 @@ private:
     // (round the camp buildings, so no shop opens): one list of waypoints, made once.
     void PlanRoute() {
         const auto& battle = _game->State()->BattleState;
-        std::vector<App::NavGrid::Zone> avoid;
-        const auto zone = [&](glm::vec2 centre, float radiusSq) {
-            avoid.push_back({centre, std::sqrt(std::max(radiusSq, 0.0f)) + 0.6f});
-        };
-        for (int i = 0; i < battle.Exchangers.Length(); ++i)
-            zone(battle.Exchangers[i].Position, battle.Exchangers[i].UseRadiusSq);
-        for (int i = 0; i < battle.Shops.Length(); ++i)
-            zone(battle.Shops[i].Position, battle.Shops[i].UseRadiusSq);
-        for (int i = 0; i < battle.SleepPoints.Length(); ++i) {
-            const glm::vec3 p = battle.SleepPoints[i].Position;
-            zone({p.x, p.z}, battle.SleepPoints[i].UseRadiusSq);
-        }
-        _nav.Build(battle, avoid);
+        _nav.Build(battle, App::NavGrid::CampBuildingZones(battle));
 
         const glm::ivec2 size = battle.Field.Size;
         const glm::vec3 start = battle.ActivePlayerPtr().Position;

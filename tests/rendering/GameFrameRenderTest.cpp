@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameRenderer.h"
+#include "app/autoplay/TouchDriver.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
 #include "engine/gfx/Camera.h"
@@ -76,8 +77,7 @@ protected:
         game.Start();
         // The opening screen holds the game until a touch anywhere, as a player gives it.
         host.Run(1);
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 1, {W * 0.5f, H * 0.5f}});
-        Engine::PointerQueue::Push({Engine::PointerEventType::Up, 1, {W * 0.5f, H * 0.5f}});
+        TouchDriver::TapAt({W * 0.5f, H * 0.5f}, 1);
         // The level's opening camera show ends by itself; the pictures are of the play camera.
         for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
             host.RunFrame();
