@@ -28,31 +28,68 @@ double Now() {
 
 }  // namespace
 
-bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now) {
+bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now,
+                          const Engine::PointerQueue::Handler& forward) {
+    // The mouse and the keyboard's joystick are single pointers: never part of a touch gesture.
+    if (event.PointerId == 0 || event.PointerId == Engine::VirtualJoystickPointerId) {
+        forward(event);
+        return false;
+    }
     const auto finger =
         std::find_if(_down.begin(), _down.end(), [&](const Finger& f) { return f.Id == event.PointerId; });
+    const bool gesture = std::any_of(_down.begin(), _down.end(), [](const Finger& f) { return f.Taken; });
     switch (event.Type) {
-        case Engine::PointerEventType::Down:
-            if (finger == _down.end()) _down.push_back({event.PointerId, event.Position});
-            if (_down.size() == 3) {
-                _armed = true;
-                _armedAt = now;
-            } else if (_down.size() > 3) {
-                _armed = false;  // four fingers are not three
+        case Engine::PointerEventType::Down: {
+            if (finger != _down.end()) {
+                // Pressed again without a release: the old press ends as the UI's rules say.
+                if (!finger->Taken) forward(event);
+                return false;
             }
+            _down.push_back({event.PointerId, event.Position, now, gesture});
+            if (gesture) {
+                _armed = false;  // four fingers are not three
+                return false;
+            }
+            const auto together = std::count_if(_down.begin(), _down.end(), [&](const Finger& f) {
+                return now - f.DownAt <= TogetherSeconds;
+            });
+            if (together < 3) {
+                forward(event);
+                return false;
+            }
+            for (Finger& f : _down) {
+                if (now - f.DownAt > TogetherSeconds) continue;
+                if (f.Id != event.PointerId) forward({Engine::PointerEventType::Cancel, f.Id, f.Start});
+                f.Taken = true;
+            }
+            _armed = true;
+            _armedAt = now;
             return false;
+        }
         case Engine::PointerEventType::Drag:
-            if (finger != _down.end() && glm::length(event.Position - finger->Start) > MaxTravel)
-                _armed = false;
+            if (finger == _down.end() || !finger->Taken) {
+                forward(event);
+                return false;
+            }
+            if (glm::length(event.Position - finger->Start) > MaxTravel) _armed = false;
             return false;
         case Engine::PointerEventType::Up:
-            if (finger == _down.end()) return false;
-            if (glm::length(event.Position - finger->Start) > MaxTravel) _armed = false;
+        case Engine::PointerEventType::Cancel: {
+            if (finger == _down.end() || !finger->Taken) {
+                if (finger != _down.end()) _down.erase(finger);
+                forward(event);
+                return false;
+            }
+            if (event.Type == Engine::PointerEventType::Cancel ||
+                glm::length(event.Position - finger->Start) > MaxTravel)
+                _armed = false;
             _down.erase(finger);
-            if (!_down.empty()) return false;
+            if (std::any_of(_down.begin(), _down.end(), [](const Finger& f) { return f.Taken; }))
+                return false;
             const bool tap = _armed && now - _armedAt <= MaxSeconds;
             _armed = false;
             return tap;
+        }
     }
     return false;
 }
@@ -79,14 +116,15 @@ DebugOverlay::~DebugOverlay() {
 void DebugOverlay::Attach(GameBootstrap& game, std::function<uint64_t()> drawCounter) {
     _game = &game;
     _drawCounter = std::move(drawCounter);
-    Engine::PointerQueue::SetObserver([this](const Engine::PointerEvent& event) {
-        if (_tap.Feed(event, Engine::Time::RealTimeSinceStartup())) _tapped = true;
-    });
+    Engine::PointerQueue::SetFilter(
+        [this](const Engine::PointerEvent& event, const Engine::PointerQueue::Handler& forward) {
+            if (_tap.Feed(event, Engine::Time::RealTimeSinceStartup(), forward)) _tapped = true;
+        });
 }
 
 void DebugOverlay::OnDestroy() {
     SetVisible(false);
-    Engine::PointerQueue::SetObserver({});
+    Engine::PointerQueue::SetFilter({});
 }
 
 void DebugOverlay::SetVisible(bool visible) {
@@ -156,7 +194,9 @@ void DebugOverlay::Summarise() {
     const double frames = std::max(_frames, 1);
     _stats.FrameMs = _frameSeconds * 1e3 / frames;
     const uint64_t draws = _drawCounter ? _drawCounter() : 0;
-    _stats.DrawCalls = static_cast<double>(draws - _draws0) / frames;
+    // A new drawing device (a lost context rebuilt) counts from zero again.
+    const uint64_t drawsMade = draws >= _draws0 ? draws - _draws0 : draws;
+    _stats.DrawCalls = static_cast<double>(drawsMade) / frames;
     const uint64_t allocations = Engine::Memory::HeapAllocationsMade();
     _stats.Allocations = static_cast<double>(allocations - _allocations0) / frames;
     _stats.Slowest.clear();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/input/PointerEvent.h"
+#include "engine/input/PointerQueue.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -32,22 +33,30 @@ class GameBootstrap;
 
 namespace Tessel::Pellow::App {
 
-// Three fingers down together and up again soon, without dragging far: a tap of three.
+// Three fingers down together and up again soon, without dragging far: a tap of three. It stands
+// between the host's touches and the UI (a pointer queue filter), and the three fingers are its own
+// from the moment the third comes down: the UI gets a cancel for those of them it had seen (the
+// joystick lets go, a pressed button is not clicked) and nothing more of them until they lift. Fingers
+// that went down earlier (a thumb steering for a while) are no part of it and go on steering.
 class ThreeFingerTap {
 public:
-    static constexpr float MaxSeconds = 0.5f;  // from the third finger down to the last one up
-    static constexpr float MaxTravel = 40.f;   // pixels any finger may move
+    static constexpr float TogetherSeconds = 0.3f;  // the three go down within this of each other
+    static constexpr float MaxSeconds = 0.5f;       // from the third finger down to the last one up
+    static constexpr float MaxTravel = 40.f;        // pixels any finger may move
 
-    // True on the event that completes a three-finger tap.
-    bool Feed(const Engine::PointerEvent& event, float now);
+    // Hands `event` on to `forward` unless it belongs to the gesture; true on the event that completes a
+    // three-finger tap.
+    bool Feed(const Engine::PointerEvent& event, float now, const Engine::PointerQueue::Handler& forward);
 
 private:
     struct Finger {
         int Id;
         glm::vec2 Start;
+        float DownAt;
+        bool Taken;  // part of the gesture: the UI no longer sees it
     };
     std::vector<Finger> _down;
-    bool _armed = false;  // three were down at once and none strayed
+    bool _armed = false;  // three went down together and none strayed
     float _armedAt = 0.f;
 };
 

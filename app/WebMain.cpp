@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/DebugOverlay.h"
 #include "app/GameRenderer.h"
 #include "app/WebMainSupport.h"
 #include "engine/analytics/AnalyticsClient.h"
@@ -18,6 +19,7 @@
 #include "engine/base/Time.h"
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/GlDevice.h"
 #include "engine/gfx/Texture.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/jobs/JobScheduler.h"
@@ -46,6 +48,7 @@ struct WebApp {
     Tessel::Pellow::App::GameRenderer Renderer;
     Engine::UI::EventSystem Events;
     std::unique_ptr<Engine::WebHost> Host;
+    Tessel::Pellow::App::DebugOverlay* Overlay = nullptr;
     std::string Status;
     std::string GridHash;
 };
@@ -90,9 +93,9 @@ extern "C" {
 // For the page's read-only status hook (window.pellowStatus): tests and diagnostics.
 EMSCRIPTEN_KEEPALIVE const char* pellow_web_status() {
     if (!s_app || !s_app->Game || !s_app->Host) return "{}";
-    s_app->Status = Tessel::Pellow::App::WebStatusJson(*s_app->Game, s_app->Host->DrawableSize(),
-                                                       s_app->Host->FramesRun(), s_app->Host->IsContextLost(),
-                                                       s_app->Host->ContextRestores());
+    s_app->Status = Tessel::Pellow::App::WebStatusJson(
+        *s_app->Game, s_app->Host->DrawableSize(), s_app->Host->FramesRun(), s_app->Host->IsContextLost(),
+        s_app->Host->ContextRestores(), s_app->Overlay != nullptr && s_app->Overlay->Visible());
     return s_app->Status.c_str();
 }
 
@@ -157,6 +160,14 @@ int main() {
         return 2;
     }
     host.SetRender([] { s_app->Renderer.Render(s_app->Host->DrawableSize()); });
+    // A three-finger tap (or F3 on a keyboard): frame time, slowest systems, draws, allocations. The
+    // device is looked up on every count: a lost context brings a new one.
+    s_app->Overlay =
+        &s_app->Scene.CreateGameObject("DebugOverlay").AddComponent<Tessel::Pellow::App::DebugOverlay>();
+    s_app->Overlay->Attach(*s_app->Game, [] {
+        const auto* device = static_cast<const Engine::Gfx::GlDevice*>(s_app->Renderer.Device());
+        return device != nullptr ? device->DrawsMade() : uint64_t{0};
+    });
     host.SetPauseHandler([](bool paused) {
         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
     });

@@ -17,14 +17,15 @@
 namespace Tessel::Pellow::App {
 
 std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int frames, bool contextLost,
-                          int contextRestores) {
+                          int contextRestores, bool debugOverlay) {
     nlohmann::json status = {{"frames", frames},
                              {"gameTime", Engine::Time::GameTime()},
                              {"realTime", Engine::Time::RealTimeSinceStartup()},
                              {"timeScale", Engine::Time::TimeScale()},
                              {"drawable", {drawable.x, drawable.y}},
                              {"contextLost", contextLost},
-                             {"contextRestores", contextRestores}};
+                             {"contextRestores", contextRestores},
+                             {"debugOverlay", debugOverlay}};
     // Which screen, if any, holds the game until the player taps.
     bool startWaits = false, pauseWaits = false;
     if (const Engine::GameObject* root = game.SceneRoot()) {

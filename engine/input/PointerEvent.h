@@ -6,7 +6,9 @@
 
 namespace Engine {
 
-enum class PointerEventType : unsigned char { Down, Drag, Up };
+// Cancel ends a gesture without a release: the pointer was taken away from the UI (the fingers of a
+// system gesture, a screen that holds the game), so what it pressed lets go and nothing is clicked.
+enum class PointerEventType : unsigned char { Down, Drag, Up, Cancel };
 
 struct PointerEvent {
     PointerEventType Type = PointerEventType::Down;

@@ -6,7 +6,7 @@ struct QueueState {
     std::vector<PointerEvent> Events;
     std::vector<PointerEvent> Dispatching;
     PointerQueue::Handler Handler;
-    PointerQueue::Handler Observer;
+    PointerQueue::Filter Filter;
     QueueState() {
         Events.reserve(64);
         Dispatching.reserve(64);
@@ -26,8 +26,8 @@ void PointerQueue::SetHandler(Handler handler) {
     State().Handler = std::move(handler);
 }
 
-void PointerQueue::SetObserver(Handler observer) {
-    State().Observer = std::move(observer);
+void PointerQueue::SetFilter(Filter filter) {
+    State().Filter = std::move(filter);
 }
 
 void PointerQueue::Dispatch() {
@@ -35,12 +35,15 @@ void PointerQueue::Dispatch() {
     // Handlers may push follow-up events; those wait for the next dispatch.
     state.Dispatching.swap(state.Events);
     state.Events.clear();
-    if (state.Observer)
+    if (state.Filter) {
+        static const Handler drop = [](const PointerEvent&) {};
+        const Handler& forward = state.Handler ? state.Handler : drop;
         for (const auto& event : state.Dispatching)
-            state.Observer(event);
-    if (state.Handler)
+            state.Filter(event, forward);
+    } else if (state.Handler) {
         for (const auto& event : state.Dispatching)
             state.Handler(event);
+    }
     state.Dispatching.clear();
 }
 

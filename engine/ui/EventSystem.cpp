@@ -92,6 +92,9 @@ void EventSystem::Process(const PointerEvent& event) {
         case PointerEventType::Up:
             Up(event);
             break;
+        case PointerEventType::Cancel:
+            Up(event, false);
+            break;
     }
 }
 
@@ -193,7 +196,14 @@ void EventSystem::Drag(const PointerEvent& event) {
         Send<IDragHandler>(*object, [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
-void EventSystem::Up(const PointerEvent& event) {
+void EventSystem::CancelAll() {
+    while (!_pointers.empty()) {
+        const PointerState& last = _pointers.back();
+        Up({PointerEventType::Cancel, last.Id, last.Position}, false);
+    }
+}
+
+void EventSystem::Up(const PointerEvent& event, bool click) {
     PointerState* found = Find(event.PointerId);
     if (!found) return;
     // The gesture is over before any receiver runs, so they see the pointer as released.
@@ -210,7 +220,7 @@ void EventSystem::Up(const PointerEvent& event) {
     if (press) Send<IPointerUpHandler>(*press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     // Up receivers may have destroyed the press object; the Ref tells.
     press = state.Press.Get();
-    if (press && FindReceiver<IPointerClickHandler>(hit) == press)
+    if (click && press && FindReceiver<IPointerClickHandler>(hit) == press)
         Send<IPointerClickHandler>(*press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     UpdateHover(state, nullptr, data);
 }

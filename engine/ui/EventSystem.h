@@ -7,7 +7,8 @@
 // the release to the object that took the press, wherever the pointer is then (pointer capture).
 // A click is sent when the release finds the same click receiver under the pointer that took the
 // press. Moving onto or off objects sends enter and exit; a release exits everything the pointer was
-// over, since a lifted finger is gone. A drag or release of a pointer that never went down is ignored.
+// over, since a lifted finger is gone. A cancel is a release without the click. A drag or release of a
+// pointer that never went down (or was cancelled) is ignored.
 //
 // Usage (the host or app, once): UI::EventSystem events; events.Install();   // PointerQueue handler
 // Events arrive between frames; receivers run on the main thread and may destroy objects, including
@@ -41,6 +42,9 @@ public:
     static EventSystem* Current();
 
     void Process(const PointerEvent& event);
+    // Cancels every gesture in progress: the pointers still down are ignored until they lift and
+    // press again (a screen that holds the game takes the fingers away from what they steered).
+    void CancelAll();
 
     // The raycast-target graphics under a screen point, topmost first. Lays the canvases out first.
     void RaycastAll(glm::vec2 screenPoint, std::vector<Graphic*>& out);
@@ -65,7 +69,7 @@ private:
     PointerState* Find(int pointerId);
     void Down(const PointerEvent& event);
     void Drag(const PointerEvent& event);
-    void Up(const PointerEvent& event);
+    void Up(const PointerEvent& event, bool click = true);
     // Sends exit/enter for the change from the state's hovered chain to the one of `hit`.
     void UpdateHover(PointerState& state, GameObject* hit, const PointerEventData& data);
     GameObject* HitObject(glm::vec2 screenPoint);

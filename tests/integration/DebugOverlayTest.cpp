@@ -9,6 +9,8 @@
 
 #include "engine/input/Keyboard.h"
 #include "engine/ui/Text.h"
+#include "game/ui/PausePopup.h"
+#include "tests/integration/HeadlessGameFixture.h"
 #include "tests/integration/SteadyPlay.h"
 
 namespace {
@@ -25,42 +27,90 @@ struct Touch {
     float Time;
 };
 
-TEST(ThreeFingerTap, CountsOnlyAQuickStillTapOfExactlyThreeFingers) {
+// What the UI got, as "D1 M1 U1 X1" (down, move, up, cancel, and the pointer).
+std::string Describe(const std::vector<PointerEvent>& events) {
+    std::string text;
+    for (const PointerEvent& e : events) {
+        if (!text.empty()) text += ' ';
+        text += "DMUX"[static_cast<int>(e.Type)];
+        text += std::to_string(e.PointerId);
+    }
+    return text;
+}
+
+TEST(ThreeFingerTap, CountsOnlyAQuickStillTapOfThreeFingersTogetherAndKeepsThemFromTheUI) {
     const auto down = [](int id, float t) {
         return Touch{PointerEventType::Down, id, {100.f * id, 300.f}, t};
     };
     const auto up = [](int id, float t) { return Touch{PointerEventType::Up, id, {100.f * id, 300.f}, t}; };
+    const auto drag = [](int id, float dx, float t) {
+        return Touch{PointerEventType::Drag, id, {100.f * id + dx, 300.f}, t};
+    };
     struct Case {
         const char* Name;
         std::vector<Touch> Touches;
         bool Tap;
+        const char* Forwarded;
     };
     const Case cases[] = {
         {"three down, three up",
          {down(1, 0), down(2, 0), down(3, 0.05f), up(1, 0.2f), up(2, 0.2f), up(3, 0.25f)},
-         true},
-        {"two fingers", {down(1, 0), down(2, 0), up(1, 0.1f), up(2, 0.1f)}, false},
+         true,
+         "D1 D2 X1 X2"},
+        {"a little jitter is still a tap",
+         {down(1, 0), down(2, 0), down(3, 0), drag(1, 30.f, 0.1f), up(1, 0.2f), up(2, 0.2f), up(3, 0.2f)},
+         true,
+         "D1 D2 X1 X2"},
+        {"two fingers",
+         {down(1, 0), drag(1, 30.f, 0.05f), down(2, 0), up(1, 0.1f), up(2, 0.1f)},
+         false,
+         "D1 M1 D2 U1 U2"},
         {"four fingers",
          {down(1, 0), down(2, 0), down(3, 0), down(4, 0), up(1, 0.1f), up(2, 0.1f), up(3, 0.1f), up(4, 0.1f)},
-         false},
-        {"held too long", {down(1, 0), down(2, 0), down(3, 0), up(1, 0.9f), up(2, 0.9f), up(3, 0.9f)}, false},
+         false,
+         "D1 D2 X1 X2"},
+        {"held too long",
+         {down(1, 0), down(2, 0), down(3, 0), up(1, 0.9f), up(2, 0.9f), up(3, 0.9f)},
+         false,
+         "D1 D2 X1 X2"},
         {"one finger drags away",
          {down(1, 0),
           down(2, 0),
           down(3, 0),
-          {PointerEventType::Drag, 2, {200.f, 400.f}, 0.1f},
+          drag(2, 100.f, 0.1f),
           up(1, 0.2f),
-          {PointerEventType::Up, 2, {200.f, 400.f}, 0.2f},
+          {PointerEventType::Up, 2, {300.f, 300.f}, 0.2f},
           up(3, 0.2f)},
-         false},
-        {"a finger still down", {down(1, 0), down(2, 0), down(3, 0), up(1, 0.1f), up(2, 0.1f)}, false},
+         false,
+         "D1 D2 X1 X2"},
+        {"a finger still down",
+         {down(1, 0), down(2, 0), down(3, 0), up(1, 0.1f), up(2, 0.1f)},
+         false,
+         "D1 D2 X1 X2"},
+        {"not together: the third comes late",
+         {down(1, 0), down(2, 0.1f), down(3, 0.5f), up(1, 0.6f), up(2, 0.6f), up(3, 0.6f)},
+         false,
+         "D1 D2 D3 U1 U2 U3"},
+        {"a thumb steering since before keeps steering",
+         {down(1, 0), down(2, 2.f), down(3, 2.f), drag(1, 50.f, 2.05f), down(4, 2.05f), up(2, 2.2f),
+          up(3, 2.2f), up(4, 2.2f), drag(1, 60.f, 2.3f), up(1, 3.f)},
+         true,
+         "D1 D2 D3 M1 X2 X3 M1 U1"},
+        {"mouse and keyboard pointers pass",
+         {down(0, 0), down(1000, 0), down(1, 0), down(2, 0), up(0, 0.1f), up(1000, 0.1f), up(1, 0.1f),
+          up(2, 0.1f)},
+         false,
+         "D0 D1000 D1 D2 U0 U1000 U1 U2"},
     };
     for (const Case& c : cases) {
         ThreeFingerTap tap;
-        bool tapped = false;
+        std::vector<PointerEvent> forwarded;
+        const Engine::PointerQueue::Handler forward = [&](const PointerEvent& e) { forwarded.push_back(e); };
+        int taps = 0;
         for (const Touch& t : c.Touches)
-            tapped = tap.Feed(PointerEvent{t.Type, t.Id, t.At}, t.Time) || tapped;
-        EXPECT_EQ(tapped, c.Tap) << c.Name;
+            taps += tap.Feed(PointerEvent{t.Type, t.Id, t.At}, t.Time, forward) ? 1 : 0;
+        EXPECT_EQ(taps, c.Tap ? 1 : 0) << c.Name;
+        EXPECT_EQ(Describe(forwarded), c.Forwarded) << c.Name;
     }
 }
 
@@ -115,3 +165,65 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
 }
 
 }  // namespace
+
+namespace Tessel::Pellow::Testing {
+namespace {
+
+class ThreeFingersInPlay : public HeadlessGameFixture {
+protected:
+    void SetUp() override {
+        HeadlessGameFixture::SetUp();
+        if (HasFatalFailure()) return;
+        overlay = &scene.CreateGameObject("DebugOverlay").AddComponent<DebugOverlay>();
+        overlay->Attach(game);
+        Run(10);
+    }
+    glm::vec2 PauseButton() const {
+        return CentreOf(*Child(*Popups().Find(UI::PopupType::InGameUI), "PauseButton"));
+    }
+
+    DebugOverlay* overlay = nullptr;
+};
+
+// The fingers of the gesture land on the joystick's field and on the pause button, one frame after the
+// other, and wiggle a little before they lift: the overlay toggles, and the game never sees them.
+TEST_F(ThreeFingersInPlay, ToggleTheOverlayWithoutSteeringOrPressingAButton) {
+    const glm::vec3 start = PlayerPosition();
+    const glm::vec2 fingers[] = {{200.f, 300.f}, PauseButton(), {350.f, 250.f}};
+    for (int i = 0; i < 2; ++i) {
+        for (int f = 0; f < 3; ++f) {
+            Touch(PointerEventType::Down, fingers[f], 5 + f);
+            host.RunFrame();
+        }
+        for (int step = 1; step <= 6; ++step) {
+            for (int f = 0; f < 3; ++f)
+                Touch(PointerEventType::Drag, fingers[f] + glm::vec2(5.f * static_cast<float>(step), 0.f),
+                      5 + f);
+            host.RunFrame();
+            EXPECT_EQ(PlayerPosition(), start) << "the joystick stays still";
+        }
+        for (int f = 0; f < 3; ++f)
+            Touch(PointerEventType::Up, fingers[f] + glm::vec2(30.f, 0.f), 5 + f);
+        Run(3);
+        EXPECT_EQ(overlay->Visible(), i == 0);
+        EXPECT_EQ(Shown(UI::PausePopup::ScreenType), nullptr) << "the pause button was not pressed";
+        EXPECT_EQ(PlayerPosition(), start);
+        EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+    }
+
+    // Two fingers are an ordinary touch: the first steers, the second presses pause.
+    Touch(PointerEventType::Down, fingers[0], 5);
+    Touch(PointerEventType::Down, fingers[1], 6);
+    Run(2);
+    Touch(PointerEventType::Drag, fingers[0] + glm::vec2(-60.f, -60.f), 5);
+    Run(10);
+    EXPECT_NE(PlayerPosition(), start);
+    Touch(PointerEventType::Up, fingers[1], 6);
+    Touch(PointerEventType::Up, fingers[0], 5);
+    Run(2);
+    EXPECT_NE(Shown(UI::PausePopup::ScreenType), nullptr);
+    EXPECT_FALSE(overlay->Visible());
+}
+
+}  // namespace
+}  // namespace Tessel::Pellow::Testing
