@@ -1,5 +1,7 @@
 #include "game/ui/StartPopup.h"
 
+#include "engine/input/PointerEvent.h"
+#include "engine/input/PointerQueue.h"
 #include "game/GlobalState.h"
 #include "game/events/TutorialClickedEvent.h"
 #include "game/events/UIPopupActionEvent.h"
@@ -40,14 +42,39 @@ void StartPopup::Refresh(IRootState& state) {
 
 void StartPopup::Dispose(IRootState& state) {
     PopupBase::Dispose(state);
+    HandOnHeldKeys();
     if (_holding) {
         _holding = false;
         Systems::PlayHold::Release(dynamic_cast<GlobalState*>(&state), false);
     }
 }
 
-void StartPopup::OnPointerDown(const Engine::UI::PointerEventData&) {
+void StartPopup::OnPointerDown(const Engine::UI::PointerEventData& event) {
+    if (_waitInput && event.PointerId == Engine::VirtualJoystickPointerId) {
+        _keysHeld = true;
+        _keysPressedAt = _keysAt = event.Position;
+    }
     Start();
+}
+
+void StartPopup::OnDrag(const Engine::UI::PointerEventData& event) {
+    if (event.PointerId == Engine::VirtualJoystickPointerId) _keysAt = event.Position;
+}
+
+void StartPopup::OnPointerUp(const Engine::UI::PointerEventData& event) {
+    if (event.PointerId == Engine::VirtualJoystickPointerId) _keysHeld = false;
+}
+
+void StartPopup::HandOnHeldKeys() {
+    if (!_keysHeld) return;
+    _keysHeld = false;
+    // Delivered before the next frame, when the screen no longer covers the joystick: the release
+    // ends the press the screen took, and the joystick gets the keys' press and their deflection.
+    using Engine::PointerEventType;
+    Engine::PointerQueue::Push({PointerEventType::Up, Engine::VirtualJoystickPointerId, _keysAt});
+    Engine::PointerQueue::Push({PointerEventType::Down, Engine::VirtualJoystickPointerId, _keysPressedAt});
+    if (_keysAt != _keysPressedAt)
+        Engine::PointerQueue::Push({PointerEventType::Drag, Engine::VirtualJoystickPointerId, _keysAt});
 }
 
 void StartPopup::OnPointerClick(const Engine::UI::PointerEventData&) {

@@ -1,7 +1,11 @@
 // The opening screen: how to play and "Tap to start". It shows over the first level at every start and
 // holds play (see PlayHold) until the first touch anywhere on the screen, which it answers with
 // TutorialClickedEvent before it hides. On the web that touch is also the one that lets audio play.
+// A direction key (the keyboard's joystick pointer) that starts the game and stays held is handed on to
+// the joystick once the screen is gone, so the figure walks without a second press.
 #pragma once
+
+#include <glm/vec2.hpp>
 
 #include "engine/ui/PointerHandlers.h"
 #include "game/ui/PopupBase.h"
@@ -11,6 +15,8 @@ namespace Tessel::Pellow::UI {
 
 class StartPopup final : public PopupBase,
                          public Engine::UI::IPointerDownHandler,
+                         public Engine::UI::IDragHandler,
+                         public Engine::UI::IPointerUpHandler,
                          public Engine::UI::IPointerClickHandler {
 public:
     // The slot of the UI database that the opening screen takes.
@@ -29,6 +35,8 @@ public:
     // follows finds the screen gone.
     void OnPointerDown(const Engine::UI::PointerEventData& event) override;
     void OnPointerClick(const Engine::UI::PointerEventData& event) override;
+    void OnDrag(const Engine::UI::PointerEventData& event) override;
+    void OnPointerUp(const Engine::UI::PointerEventData& event) override;
 
     bool WaitsForInput() const { return _waitInput; }
 
@@ -39,8 +47,14 @@ protected:
 private:
     void Start();
 
+    // Presses the held direction keys again on what lies beneath, now that the screen is gone.
+    void HandOnHeldKeys();
+
     bool _waitInput = false;
     bool _holding = false;
+    bool _keysHeld = false;  // the keyboard's pointer started the game and is still down
+    glm::vec2 _keysPressedAt{0.0f};
+    glm::vec2 _keysAt{0.0f};
 };
 
 }  // namespace Tessel::Pellow::UI
