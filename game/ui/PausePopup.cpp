@@ -1,6 +1,7 @@
 #include "game/ui/PausePopup.h"
 
 #include "engine/haptics/Haptics.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GlobalState.h"
 #include "game/events/UIPopupActionEvent.h"
 #include "game/framework/ChannelBus.h"
@@ -32,6 +33,9 @@ void PausePopup::Init(IRootState& state) {
     }
     if (!_paused) Systems::PlayHold::Acquire(true);
     _paused = true;
+    // A thumb held on the joystick through the pause would steer again on resume: every finger down
+    // now lets go of what it held, and play takes fresh touches only.
+    if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->CancelAll();
     if (Engine::UI::Button* button = _musicSwitch.Get())
         button->OnClick().AddListener([this] { ToggleMusic(); });
     if (Engine::UI::Button* button = _effectsSwitch.Get())

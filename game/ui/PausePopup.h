@@ -1,7 +1,8 @@
 // The pause screen: while it shows, play is held (game time, the sound and the level's real-time
 // timers stand still, see PlayHold); it offers switches for music, sound effects and vibration (kept
 // while the game runs, never saved), and a tap anywhere else resumes. The HUD's pause button and the host
-// losing focus bring it up.
+// losing focus bring it up. Fingers already down when it shows (a thumb on the joystick) are let go of:
+// they do nothing until lifted, and play after the pause starts from a fresh touch.
 #pragma once
 
 #include <glm/vec4.hpp>

@@ -1,6 +1,6 @@
 // The pause screen in the running game: the HUD's pause button and a lost focus both stop game time
-// and the sound, its switches silence music, effects and vibration each on their own, and a tap
-// resumes play exactly where it stopped.
+// and the sound, its switches silence music, effects and vibration each on their own, a tap resumes
+// play exactly where it stopped, and a thumb held through the pause needs a fresh touch to steer.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -139,12 +139,18 @@ TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapRe
     EXPECT_TRUE(Effects().Mute()) << "the switches hold after the pause";
     EXPECT_EQ(Vibrate(), 0);
 
-    // The thumb held down through the pause still steers: play walks on from the same spot (the
-    // input reads the joystick one frame late).
-    Touch(PointerEventType::Drag, ThumbWalk);
-    Run(2);
-    EXPECT_NE(PlayerPosition(), pausedAt);
+    // The thumb held down through the pause let go of the joystick when the screen came: it steers
+    // nothing now, and a fresh touch walks on from the same spot.
+    for (int i = 0; i < 10; ++i) {
+        Touch(PointerEventType::Drag, ThumbWalk + glm::vec2(0.0f, static_cast<float>(i)));
+        host.RunFrame();
+    }
+    EXPECT_EQ(PlayerPosition(), pausedAt) << "the held thumb steers no more";
     EXPECT_GT(Engine::Time::GameTime(), pausedTime);
+    Touch(PointerEventType::Up, ThumbWalk);
+    host.RunFrame();
+    Walk(5);
+    EXPECT_NE(PlayerPosition(), pausedAt);
     Touch(PointerEventType::Up, ThumbWalk);
 }
 
