@@ -3,6 +3,8 @@
 // containers; a level change clears and refills it in place.
 #pragma once
 
+#include <memory>
+
 #include <glm/vec3.hpp>
 
 #include "engine/audio/AudioSource.h"
@@ -14,6 +16,7 @@
 #include "game/IRootState.h"
 #include "game/ObserveState.h"
 #include "game/systems/battle/BattleState.h"
+#include "game/systems/level/PlayHold.h"
 #include "game/systems/render/WorldRenderState.h"
 #include "game/systems/streaming/StreamingState.h"
 #include "game/systems/world/LevelViewState.h"
@@ -49,6 +52,8 @@ public:
     Tessel::Pellow::DbManager& DbManager() const override { return *_dbManager; }
     Engine::Ref<Engine::AudioSource> AudioSource() const { return _audioSource; }
     Engine::Ref<Engine::AudioSource> BackgroundAudioSource() const { return _backgroundAudioSource; }
+    // Whether a screen holds play, and the hold itself (shared so a screen can keep a weak link).
+    const std::shared_ptr<Systems::PlayHold>& PlayHold() const { return _playHold; }
 
     // Releases every container; safe to call twice.
     void Dispose();
@@ -59,6 +64,7 @@ private:
     Tessel::Pellow::DbManager* _dbManager;
     Engine::Ref<Engine::AudioSource> _audioSource;
     Engine::Ref<Engine::AudioSource> _backgroundAudioSource;
+    std::shared_ptr<Systems::PlayHold> _playHold = std::make_shared<Systems::PlayHold>();
 };
 
 }  // namespace Tessel::Pellow

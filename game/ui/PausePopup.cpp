@@ -21,7 +21,7 @@ PausePopup::~PausePopup() {
 void PausePopup::OnDestroy() {
     if (!_paused) return;
     _paused = false;
-    Systems::PlayHold::Release(nullptr, true);
+    if (const auto hold = _hold.lock()) hold->Release(nullptr, true);
 }
 
 void PausePopup::Init(IRootState& state) {
@@ -30,9 +30,13 @@ void PausePopup::Init(IRootState& state) {
     if (const auto* global = dynamic_cast<const GlobalState*>(&state)) {
         _music = global->BackgroundAudioSource();
         _effects = global->AudioSource();
+        // Only the running game is held; the screen alone (a preview, a test of its layout) is not.
+        if (!_paused) {
+            _hold = global->PlayHold();
+            global->PlayHold()->Acquire(true);
+            _paused = true;
+        }
     }
-    if (!_paused) Systems::PlayHold::Acquire(true);
-    _paused = true;
     // A thumb held on the joystick through the pause would steer again on resume: every finger down
     // now lets go of what it held, and play takes fresh touches only.
     if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->CancelAll();
@@ -47,7 +51,7 @@ void PausePopup::Init(IRootState& state) {
 
 void PausePopup::Refresh(IRootState& state) {
     if (!Active() || !_paused) return;
-    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
+    if (const auto hold = _hold.lock()) hold->Hold(dynamic_cast<GlobalState*>(&state));
 }
 
 void PausePopup::Dispose(IRootState& state) {
@@ -56,7 +60,7 @@ void PausePopup::Dispose(IRootState& state) {
         if (button != nullptr) button->OnClick().RemoveAllListeners();
     if (_paused) {
         _paused = false;
-        Systems::PlayHold::Release(dynamic_cast<GlobalState*>(&state), true);
+        if (const auto hold = _hold.lock()) hold->Release(dynamic_cast<GlobalState*>(&state), true);
     }
 }
 

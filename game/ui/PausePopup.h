@@ -5,6 +5,8 @@
 // they do nothing until lifted, and play after the pause starts from a fresh touch.
 #pragma once
 
+#include <memory>
+
 #include <glm/vec4.hpp>
 
 #include "engine/audio/AudioSource.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/Text.h"
+#include "game/systems/level/PlayHold.h"
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupType.h"
 
@@ -76,6 +79,7 @@ private:
 
     bool _waitInput = false;
     bool _paused = false;
+    std::weak_ptr<Systems::PlayHold> _hold;  // the running game's, while this screen holds it
     bool _musicOn = true;
     bool _effectsOn = true;
     bool _vibrationOn = true;

@@ -22,22 +22,23 @@ StartPopup::~StartPopup() {
 void StartPopup::OnDestroy() {
     if (!_holding) return;
     _holding = false;
-    Systems::PlayHold::Release(nullptr, false);
+    if (const auto hold = _hold.lock()) hold->Release(nullptr, false);
 }
 
 void StartPopup::Init(IRootState& state) {
     PopupBase::Init(state);
     _waitInput = true;
     // Only the running game is held; the screen alone (a preview, a test of its layout) is not.
-    if (!_holding && dynamic_cast<GlobalState*>(&state) != nullptr) {
-        Systems::PlayHold::Acquire(false);
+    if (auto* global = dynamic_cast<GlobalState*>(&state); global != nullptr && !_holding) {
+        _hold = global->PlayHold();
+        global->PlayHold()->Acquire(false);
         _holding = true;
     }
 }
 
 void StartPopup::Refresh(IRootState& state) {
     if (!Active() || !_holding) return;
-    Systems::PlayHold::Hold(dynamic_cast<GlobalState*>(&state));
+    if (const auto hold = _hold.lock()) hold->Hold(dynamic_cast<GlobalState*>(&state));
 }
 
 void StartPopup::Dispose(IRootState& state) {
@@ -45,7 +46,7 @@ void StartPopup::Dispose(IRootState& state) {
     HandOnHeldKeys();
     if (_holding) {
         _holding = false;
-        Systems::PlayHold::Release(dynamic_cast<GlobalState*>(&state), false);
+        if (const auto hold = _hold.lock()) hold->Release(dynamic_cast<GlobalState*>(&state), false);
     }
 }
 

@@ -5,9 +5,12 @@
 // the joystick once the screen is gone, so the figure walks without a second press.
 #pragma once
 
+#include <memory>
+
 #include <glm/vec2.hpp>
 
 #include "engine/ui/PointerHandlers.h"
+#include "game/systems/level/PlayHold.h"
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupType.h"
 
@@ -52,7 +55,8 @@ private:
 
     bool _waitInput = false;
     bool _holding = false;
-    bool _keysHeld = false;  // the keyboard's pointer started the game and is still down
+    std::weak_ptr<Systems::PlayHold> _hold;  // the running game's, while this screen holds it
+    bool _keysHeld = false;                  // the keyboard's pointer started the game and is still down
     glm::vec2 _keysPressedAt{0.0f};
     glm::vec2 _keysAt{0.0f};
 };

@@ -5,6 +5,10 @@
 // music play). Holds nest: play resumes when the last one is released, the sound when the last hold
 // that paused it is.
 //
+// The running game owns one (GlobalState::PlayHold()); a screen that holds play keeps a weak link
+// to it, so a screen that outlives the game has nothing left to release. A hold still in place when
+// the game goes gives time and sound back.
+//
 // Usage, from a screen: Acquire() when it shows, Hold(state) every frame while it shows, Release()
 // when it hides (a null state: no level to hold, time still stands). The timers keep their meaning (marks on
 // the real-time clock): each Hold moves the marks on by the real time passed since the previous call, so
@@ -20,21 +24,26 @@ namespace Tessel::Pellow::Systems {
 
 class PlayHold {
 public:
-    static void Acquire(bool pauseSound);
-    static void Hold(GlobalState* state);
+    PlayHold() = default;
+    PlayHold(const PlayHold&) = delete;
+    PlayHold& operator=(const PlayHold&) = delete;
+    ~PlayHold();
+
+    void Acquire(bool pauseSound);
+    void Hold(GlobalState* state);
     // With the state, the real time since the last Hold is taken off the timers too. `pauseSound` as
     // given to the matching Acquire.
-    static void Release(GlobalState* state, bool pauseSound);
-    static bool Held() { return s_holds > 0; }
+    void Release(GlobalState* state, bool pauseSound);
+    bool Held() const { return _holds > 0; }
 
     // Moves every real-time mark of the level on by `seconds`.
     static void ShiftTimers(GlobalState& state, float seconds);
 
 private:
-    static inline int s_holds = 0;
-    static inline int s_soundHolds = 0;
-    static inline float s_resumeTimeScale = 1.0f;
-    static inline float s_lastRealTime = 0.0f;
+    int _holds = 0;
+    int _soundHolds = 0;
+    float _resumeTimeScale = 1.0f;
+    float _lastRealTime = 0.0f;
 };
 
 }  // namespace Tessel::Pellow::Systems
