@@ -10,6 +10,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/haptics/HeadlessHaptics.h"
+#include "game/events/PlayCameraShakeEvent.h"
 #include "game/events/PlayVibrationEvent.h"
 #include "game/events/StartTeleportAnimationEvent.h"
 #include "game/framework/ChannelBus.h"
@@ -223,6 +224,34 @@ TEST_F(PauseTest, APauseDuringTheTeleportCountdownHoldsTheNextLevelBackUntilPlay
     EXPECT_EQ(Battle().IslandId, level) << "the countdown did not run on during the pause";
     EXPECT_TRUE(RunUntil([&] { return Battle().IslandId == level + 1; }, 8)) << "nor did it restart";
     EXPECT_EQ(Phase(), GamePhase::BattleProgress);
+}
+
+TEST_F(PauseTest, ACameraShakeStandsStillBehindThePauseScreenAndEndsAfterTheResume) {
+    Run(30);
+    Framework::ChannelBus<Events::PlayCameraShakeEvent>::Channel += Events::PlayCameraShakeEvent{};
+    Run(3);
+    ASSERT_TRUE(State().CameraShake.Active);
+    const Engine::Transform& camera = State().Camera().Get()->GetTransform();
+    const glm::vec3 resting = State().CameraPosition;
+    ASSERT_NE(camera.Position(), resting) << "shaking";
+
+    PausePopup::RequestShow();
+    host.RunFrame();
+    ASSERT_NE(PauseScreen(), nullptr);
+    // The shake runs before the popups in a frame: it saw the frame that brought the screen.
+    host.RunFrame();
+    const glm::vec3 pausedAt = camera.Position();
+    const float shakeTime = State().CameraShake.LocalTime;
+    for (int i = 0; i < 30; ++i) {
+        host.RunFrame();
+        EXPECT_EQ(camera.Position(), pausedAt) << "frame " << i << " behind the pause screen";
+    }
+    EXPECT_EQ(State().CameraShake.LocalTime, shakeTime);
+
+    TapBesideThePanel();
+    ASSERT_EQ(PauseScreen(), nullptr);
+    EXPECT_TRUE(State().CameraShake.Active) << "what was left of the shake plays after the resume";
+    EXPECT_TRUE(RunUntil([&] { return !State().CameraShake.Active; }, 120));
 }
 
 }  // namespace

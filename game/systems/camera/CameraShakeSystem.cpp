@@ -54,7 +54,9 @@ void CameraShakeSystem::Refresh(GlobalState& state) {
     if (Engine::Gfx::Camera* camera = state.Camera().Get())
         camera->GetTransform().SetPosition(state.CameraPosition + shake.Offset * weight);
 
-    shake.LocalTime += Engine::Time::UnscaledDeltaTime();
+    // The shake runs on real time, but behind a screen that holds play it stands still with the rest
+    // of the level, and goes on from there after the resume.
+    if (!state.PlayHold()->Held()) shake.LocalTime += Engine::Time::UnscaledDeltaTime();
     if (shake.Duration <= shake.LocalTime) shake.Active = false;
     state.CameraShake = shake;
 }
