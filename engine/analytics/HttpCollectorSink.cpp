@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
 #include "engine/analytics/JsonLines.h"
 #include "engine/base/Log.h"
 
@@ -23,7 +30,38 @@ bool IsRetryable(const HttpResponse& response) {
            response.Status == 429 || response.Status < 200;
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The unsent file's lock: held while a run reads the file at start and while it merges its own
+// events in at shutdown, so two runs of the game never write over each other's. Waits for the
+// other run (which holds it for a file read or write only); without a lock file it still goes on.
+class UnsentFileLock {
+public:
+    explicit UnsentFileLock(const std::filesystem::path& unsent) {
+        std::error_code ec;
+        if (unsent.has_parent_path()) std::filesystem::create_directories(unsent.parent_path(), ec);
+        std::filesystem::path path = unsent;
+        path += ".lock";
+        _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (_fd < 0) return;
+        while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~UnsentFileLock() {
+        if (_fd >= 0) ::close(_fd);  // closing lets go of the lock
+    }
+    UnsentFileLock(const UnsentFileLock&) = delete;
+    UnsentFileLock& operator=(const UnsentFileLock&) = delete;
+
+private:
+    int _fd = -1;
+};
+#endif
+
 }  // namespace
+
+std::string HttpCollectorSink::EventKey(const AnalyticsEvent& event) {
+    return event.RunId + '#' + std::to_string(event.Sequence);
+}
 
 HttpCollectorSink::HttpCollectorSink(HttpCollectorSinkDesc desc, std::unique_ptr<HttpTransport> transport)
     : _desc(std::move(desc)), _origin(UrlOrigin(_desc.Endpoint)), _transport(std::move(transport)) {
@@ -247,10 +285,13 @@ void HttpCollectorSink::LoadUnsent() {
     if (_desc.UnsentFile.empty()) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(_desc.UnsentFile, ec)) return;
-    // Only the newest fit; a damaged line (the previous run died writing it) is skipped.
+    const UnsentFileLock lock(_desc.UnsentFile);
+    // Only the newest fit; a damaged line (the previous run died writing it) is skipped. Every event
+    // read is this run's to deliver or keep: at shutdown it is no longer another run's.
     for (const nlohmann::json& object : JsonLines::ReadObjects(_desc.UnsentFile)) {
         AnalyticsEvent event;
         if (!AnalyticsEvent::FromJson(object, event)) continue;
+        _restoredKeys.insert(EventKey(event));
         if (static_cast<int>(_pending.size()) >= _desc.QueueLimit) {
             _pending.pop_front();
             ++_stats.Dropped;
@@ -269,19 +310,39 @@ void HttpCollectorSink::SaveUnsent() {
 #if !defined(__EMSCRIPTEN__)
     if (_desc.UnsentFile.empty()) return;
     // After the worker ended nothing is in flight: a failed last batch went back to the queue.
-    std::vector<std::string> lines;
+    const UnsentFileLock lock(_desc.UnsentFile);
+    // Another run of the game may have kept its own events in the file since this one started: they
+    // stay, next to this run's (an event both runs read at their start is kept once).
+    std::vector<AnalyticsEvent> kept;
+    std::unordered_set<std::string> keys;
+    for (const AnalyticsEvent& event : _pending)
+        if (keys.insert(EventKey(event)).second) kept.push_back(event);
+    size_t others = 0;
+    for (const nlohmann::json& object : JsonLines::ReadObjects(_desc.UnsentFile)) {
+        AnalyticsEvent event;
+        if (!AnalyticsEvent::FromJson(object, event)) continue;
+        std::string key = EventKey(event);
+        if (_restoredKeys.count(key) != 0 || !keys.insert(std::move(key)).second) continue;
+        kept.push_back(std::move(event));
+        ++others;
+    }
+    // Oldest first, and the queue's bound holds for the file: the newest events are kept.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const AnalyticsEvent& a, const AnalyticsEvent& b) { return a.Time < b.Time; });
     const size_t first =
-        _pending.size() > static_cast<size_t>(_desc.QueueLimit) ? _pending.size() - _desc.QueueLimit : 0;
-    for (size_t i = first; i < _pending.size(); ++i)
-        lines.push_back(_pending[i].ToJson().dump() + "\n");
+        kept.size() > static_cast<size_t>(_desc.QueueLimit) ? kept.size() - _desc.QueueLimit : 0;
+    std::vector<std::string> lines;
+    for (size_t i = first; i < kept.size(); ++i)
+        lines.push_back(kept[i].ToJson().dump() + "\n");
     std::error_code ec;
     if (lines.empty() && !std::filesystem::exists(_desc.UnsentFile, ec)) return;
     std::string error;
+    const size_t own = lines.size() > others ? lines.size() - others : 0;
     if (!JsonLines::ReplaceFile(_desc.UnsentFile, lines, error))
         Log::Warning("analytics: can't keep ", lines.size(), " undelivered events in ",
                      _desc.UnsentFile.string(), " (", error, "); they are lost");
-    else if (!lines.empty())
-        Log::Info("analytics: ", lines.size(), " events not delivered to collector ", _origin,
+    else if (own > 0)
+        Log::Info("analytics: ", own, " events not delivered to collector ", _origin,
                   " kept for the next run");
 #endif
 }

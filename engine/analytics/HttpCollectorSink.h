@@ -16,6 +16,8 @@
 //   - With an UnsentFile, what is still queued at shutdown (during an outage) is kept there, at most
 //     QueueLimit events, and the next run's sink sends it first. The file stays until this run's
 //     shutdown rewrites it, so a run that is killed sends it again next time rather than losing it.
+//     Several runs at once share the file: a lock file beside it orders their reads and writes, and a
+//     run's shutdown keeps what the others stored there since it started.
 // Problems are logged once per outage (with the collector's origin only, never the full URL).
 #pragma once
 
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/analytics/HttpTransport.h"
@@ -86,6 +89,7 @@ private:
     std::string BatchBody() const;
     void LoadUnsent();
     void SaveUnsent();
+    static std::string EventKey(const AnalyticsEvent& event);
 
     HttpCollectorSinkDesc _desc;
     std::string _origin;  // the loggable part of the endpoint
@@ -96,7 +100,8 @@ private:
     std::condition_variable _wake;  // worker: new events, stop
     std::condition_variable _idle;  // Flush and Shutdown: a batch finished, the worker ended
     std::deque<AnalyticsEvent> _pending;
-    std::vector<AnalyticsEvent> _inFlight;  // touched by the sending side only while _sending
+    std::unordered_set<std::string> _restoredKeys;  // events this run took from the unsent file
+    std::vector<AnalyticsEvent> _inFlight;          // touched by the sending side only while _sending
     int _inFlightCount = 0;
     int _inFlightDrops = 0;  // oldest in-flight events pushed out by newer ones while the request runs
     bool _sending = false;

@@ -279,3 +279,43 @@ TEST(HttpCollectorSink, EventsQueuedDuringAnOutageAtExitAreSentByTheNextRun) {
     ASSERT_TRUE(again.Flush(Bound));
     EXPECT_EQ(Names(collector.AcceptedEvents()).back(), "Level_20");
 }
+
+TEST(HttpCollectorSink, TwoRunsAtOnceDuringAnOutageKeepEachOthersEvents) {
+    const std::filesystem::path folder = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "collector-two-runs";
+    std::filesystem::remove_all(folder);
+    LoopbackCollector collector;
+    collector.SetStatus(503);
+    HttpCollectorSinkDesc desc = FastRetries(collector);
+    desc.UnsentFile = folder / "pellow" / "analytics-unsent.jsonl";
+    const auto event = [](const char* run, int index) {
+        AnalyticsEvent e = MakeEvent(index);
+        e.RunId = run;
+        e.Time = std::chrono::system_clock::time_point(std::chrono::seconds(index));
+        return e;
+    };
+    {
+        HttpCollectorSink earlier(desc);
+        earlier.Write(event("earlier", 0));
+        earlier.Write(event("earlier", 1));
+        earlier.Shutdown(20ms);
+    }
+    {
+        // Both start while the file holds the earlier run's two; the first to exit must not lose
+        // the other's, nor the other the first's.
+        HttpCollectorSink a(desc);
+        HttpCollectorSink b(desc);
+        EXPECT_EQ(a.Stats().Restored, 2u);
+        EXPECT_EQ(b.Stats().Restored, 2u);
+        a.Write(event("a", 2));
+        b.Write(event("b", 3));
+        a.Write(event("a", 4));
+        b.Write(event("b", 5));
+        a.Shutdown(20ms);
+        b.Shutdown(20ms);
+    }
+    collector.SetStatus(200);
+    HttpCollectorSink next(desc);
+    EXPECT_EQ(next.Stats().Restored, 6u);
+    ASSERT_TRUE(next.Flush(Bound));
+    EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(0, 5)) << "each once, oldest first";
+}
