@@ -1,15 +1,17 @@
 #include "engine/analytics/AnalyticsSettings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/assets/FileRead.h"
 #include "engine/base/Log.h"
 
 namespace Engine::Analytics {
 
 namespace {
+
+// The settings are a handful of keys; a bigger file is not one.
+constexpr std::uint64_t MaxConfigBytes = 1u << 20;
 
 std::optional<std::string> ProcessEnv(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
@@ -110,13 +112,14 @@ AnalyticsSettings AnalyticsSettings::Load() {
     const EnvLookup env = &ProcessEnv;
     const std::filesystem::path configFile = ConfigFile(env);
     std::optional<std::string> configText;
-    if (!configFile.empty()) {
-        std::ifstream in(configFile, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            configText = text.str();
-        }
+    std::error_code ec;
+    // No file is the usual case; anything else there that cannot be read (a folder, a FIFO that
+    // would block the start, a huge file) is reported and the defaults stay.
+    if (!configFile.empty() &&
+        std::filesystem::symlink_status(configFile, ec).type() != std::filesystem::file_type::not_found) {
+        std::string error;
+        configText = ReadRegularFileText(configFile, &error, MaxConfigBytes);
+        if (!configText) Log::Warning("analytics: settings not read: ", error);
     }
     return Resolve(env, configText, configFile.string());
 }

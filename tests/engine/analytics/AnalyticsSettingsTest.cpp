@@ -1,7 +1,13 @@
 #include "engine/analytics/AnalyticsSettings.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -90,4 +96,43 @@ TEST(AnalyticsSettings, MalformedValuesKeepTheirDefaultsAndNeverEchoTheToken) {
     EXPECT_FALSE(badKeys.FileSink);
     EXPECT_TRUE(log.Contains("a.json: /consent: expected true or false"));
     EXPECT_TRUE(log.Contains("a.json: /token: expected a string"));
+}
+
+// The settings file is read like every other file: a folder or a FIFO in its place is reported
+// (a FIFO would otherwise hold the start until something writes to it) and the defaults stay.
+TEST(AnalyticsSettings, LoadReadsOnlyARegularSettingsFile) {
+    const std::filesystem::path home = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "analytics-settings";
+    const std::filesystem::path file = home / "pellow" / "analytics.json";
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_CONFIG_HOME", std::filesystem::absolute(home).c_str(), 1);
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Endpoint;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {"a file", [&] { std::ofstream(file) << R"({"endpoint": "https://collector.test/v1"})"; },
+         "https://collector.test/v1", nullptr},
+        {"a folder", [&] { std::filesystem::create_directories(file); }, "", "not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "", "not a regular file"},
+        {"nothing", [] {}, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(file.parent_path());
+        c.Make();
+        Engine::LogCapture log;
+        const AnalyticsSettings settings = AnalyticsSettings::Load();
+        EXPECT_EQ(settings.Endpoint, c.Endpoint) << c.Name;
+        if (c.Warning != nullptr)
+            EXPECT_TRUE(log.Contains(c.Warning)) << c.Name;
+        else
+            EXPECT_TRUE(log.Lines().empty()) << c.Name;
+    }
+    if (previous != nullptr)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
