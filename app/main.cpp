@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     const std::string assets = options.AssetsDir.empty() ? DefaultAssetsDir(argv[0]) : options.AssetsDir;
     Engine::EngineShaders::SetRoot(DefaultShadersDir(argv[0]));
     if (!Engine::AssetRoot::SetRoot(assets)) {
-        std::fprintf(stderr, "pellow: %s: expected an asset folder\n", assets.c_str());
+        // The path comes from the command line: its control bytes are shown, never sent to the terminal.
+        std::fprintf(stderr, "pellow: %s: expected an asset folder\n",
+                     Engine::EscapeForTerminal(assets).c_str());
         return 2;
     }
 

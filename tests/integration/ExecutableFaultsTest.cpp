@@ -4,7 +4,8 @@
 //   headless drawing pictures through SDL, and under the autoplay bot;
 // - no sound card: one line about the sound, not the sound libraries' own pages of errors;
 // - no window or GL context: one line that names the way out, and a run that was asked for
-//   pictures it cannot draw fails instead of reporting success without them.
+//   pictures it cannot draw fails instead of reporting success without them;
+// - an asset folder named with terminal control bytes is refused with the name escaped.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -241,4 +242,16 @@ TEST(ExecutableFaults, WithoutAGlContextOneLineNamesTheWayOutAndTheRunFails) {
             EXPECT_NE(problem[0].find(words), std::string::npos) << words << " in: " << problem[0];
     }
     EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+TEST(ExecutableFaults, AnAssetFolderWithControlBytesIsRefusedWithItsNameEscaped) {
+    // An escape sequence that would clear the terminal and a bell, in a folder that does not exist.
+    const std::string folder = std::string(PELLOW_TEST_OUTPUT_DIR) + "/no-such-assets\x1b[2J\a";
+    const auto [status, output] = RunToEnd({PELLOW_APP_BINARY, "--headless", "--assets", folder}, {});
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    EXPECT_NE(output.find("expected an asset folder"), std::string::npos) << output;
+    EXPECT_NE(output.find("no-such-assets"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << "no raw escape byte reaches the terminal";
+    EXPECT_EQ(output.find('\a'), std::string::npos);
 }
