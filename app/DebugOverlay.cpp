@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/CoreInitializer.h"
@@ -115,6 +116,7 @@ DebugOverlay::~DebugOverlay() {
 
 void DebugOverlay::Attach(GameBootstrap& game, std::function<uint64_t()> drawCounter) {
     _game = &game;
+    _rootType = &Engine::ComponentType::Of<CoreInitializer>();
     _drawCounter = std::move(drawCounter);
     Engine::PointerQueue::SetFilter(
         [this](const Engine::PointerEvent& event, const Engine::PointerQueue::Handler& forward) {
@@ -150,7 +152,10 @@ void DebugOverlay::SetVisible(bool visible) {
 }
 
 void DebugOverlay::AddUpdateTime(void* self, const Engine::ComponentType& type, double seconds) {
-    auto& entries = static_cast<DebugOverlay*>(self)->_updateTimes;
+    auto* overlay = static_cast<DebugOverlay*>(self);
+    // The game root's update is the systems' time, which they show one by one.
+    if (&type == overlay->_rootType) return;
+    auto& entries = overlay->_updateTimes;
     for (auto& [known, total] : entries)
         if (known == &type) {
             total += seconds;
@@ -165,6 +170,17 @@ void DebugOverlay::BuildPanel() {
     Engine::UI::RectTransform::Require(panel);
     auto& canvas = panel.AddComponent<Engine::UI::Canvas>();
     canvas.SortOrder = 10000;  // over every screen of the game
+    // A dim backing keeps the numbers readable over the HUD and the snow. Neither it nor the text
+    // takes touches: the HUD's buttons under the panel still work.
+    Engine::GameObject& backing = scene.CreateGameObject("DebugOverlayBacking", &panel.GetTransform());
+    Engine::UI::RectTransform& area = Engine::UI::RectTransform::Require(backing);
+    area.SetAnchors({0.f, 1.f}, {0.f, 1.f});
+    area.SetPivot({0.f, 1.f});
+    area.SetSizeDelta({660.f, 36.f * (ShownEntries + 1) + 16.f});
+    area.SetAnchoredPosition({8.f, -8.f});
+    auto& shade = backing.AddComponent<Engine::UI::Image>();
+    shade.SetColor({0.f, 0.f, 0.f, 0.55f});
+    shade.SetRaycastTarget(false);
     Engine::GameObject& label = scene.CreateGameObject("DebugOverlayText", &panel.GetTransform());
     Engine::UI::RectTransform& rect = Engine::UI::RectTransform::Require(label);
     rect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
@@ -174,6 +190,7 @@ void DebugOverlay::BuildPanel() {
     auto& text = label.AddComponent<Engine::UI::Text>();
     text.SetFontSize(26.f);
     text.SetColor({1.f, 1.f, 0.4f, 1.f});
+    text.SetRaycastTarget(false);
     text.SetAlignment(Engine::HorizontalAlignment::Left, Engine::VerticalAlignment::Top);
     _text = Engine::Ref<Engine::UI::Text>(&text);
     _panel = Engine::Ref<Engine::GameObject>(&panel);
@@ -187,7 +204,8 @@ void DebugOverlay::Update() {
     _frameSeconds += now - _lastFrame;
     _lastFrame = now;
     ++_frames;
-    if (_frames >= AveragingFrames) Summarise();
+    // A slow device (a software renderer, a struggling phone) gets its numbers as often as a fast one.
+    if (_frames >= AveragingFrames || _frameSeconds >= AveragingSeconds) Summarise();
 }
 
 void DebugOverlay::Summarise() {

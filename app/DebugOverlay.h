@@ -6,7 +6,8 @@
 // Usage (the host, once the game has started):
 //   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();
 //   overlay.Attach(game, [&] { return device->DrawsMade(); });   // draw counter optional
-// Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames.
+// Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames or
+// half a second, whichever ends first.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +74,8 @@ struct DebugFrameStats {
 class DebugOverlay : public Engine::Component {
 public:
     static constexpr int ShownEntries = 6;
-    static constexpr int AveragingFrames = 30;  // half a second at 60 frames a second
+    static constexpr int AveragingFrames = 30;       // half a second at 60 frames a second,
+    static constexpr double AveragingSeconds = 0.5;  // or half a second of slower frames
 
     DebugOverlay();
     ~DebugOverlay() override;
@@ -94,6 +96,7 @@ private:
     void Summarise();
 
     GameBootstrap* _game = nullptr;
+    const Engine::ComponentType* _rootType = nullptr;
     std::function<uint64_t()> _drawCounter;
     ThreeFingerTap _tap;
     bool _tapped = false;

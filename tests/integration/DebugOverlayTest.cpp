@@ -190,7 +190,7 @@ protected:
 TEST_F(ThreeFingersInPlay, ToggleTheOverlayWithoutSteeringOrPressingAButton) {
     const glm::vec3 start = PlayerPosition();
     const glm::vec2 fingers[] = {{200.f, 300.f}, PauseButton(), {350.f, 250.f}};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         for (int f = 0; f < 3; ++f) {
             Touch(PointerEventType::Down, fingers[f], 5 + f);
             host.RunFrame();
@@ -205,13 +205,14 @@ TEST_F(ThreeFingersInPlay, ToggleTheOverlayWithoutSteeringOrPressingAButton) {
         for (int f = 0; f < 3; ++f)
             Touch(PointerEventType::Up, fingers[f] + glm::vec2(30.f, 0.f), 5 + f);
         Run(3);
-        EXPECT_EQ(overlay->Visible(), i == 0);
+        EXPECT_EQ(overlay->Visible(), i != 1);
         EXPECT_EQ(Shown(UI::PausePopup::ScreenType), nullptr) << "the pause button was not pressed";
         EXPECT_EQ(PlayerPosition(), start);
         EXPECT_EQ(Phase(), GamePhase::BattleProgress);
     }
 
-    // Two fingers are an ordinary touch: the first steers, the second presses pause.
+    // Two fingers are an ordinary touch: the first steers, the second presses pause, also under the
+    // overlay's panel.
     Touch(PointerEventType::Down, fingers[0], 5);
     Touch(PointerEventType::Down, fingers[1], 6);
     Run(2);
@@ -222,7 +223,7 @@ TEST_F(ThreeFingersInPlay, ToggleTheOverlayWithoutSteeringOrPressingAButton) {
     Touch(PointerEventType::Up, fingers[0], 5);
     Run(2);
     EXPECT_NE(Shown(UI::PausePopup::ScreenType), nullptr);
-    EXPECT_FALSE(overlay->Visible());
+    EXPECT_TRUE(overlay->Visible());
 }
 
 }  // namespace

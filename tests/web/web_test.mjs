@@ -249,6 +249,31 @@ try {
   // Dragging up the screen walks away from the camera; the second finger pulled to the left.
   check(Math.abs(moved[1]) > Math.abs(moved[0]), 'the first finger keeps the joystick', `dx ${moved[0].toFixed(2)} dz ${moved[1].toFixed(2)}`);
 
+  // A three-finger tap shows the debug overlay and steers or presses nothing; another hides it. The
+  // gesture counts only when the fingers lift soon after landing, and a software-drawn frame can be
+  // slower than that, so a tap that fell across a slow frame is given again.
+  async function threeFingerTap(visible) {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const from = await status();
+      await touch('touchStart', [[110, 560, 21], [195, 600, 22], [280, 560, 23]]);
+      await touch('touchEnd', []);
+      const end = Date.now() + 20000;
+      let st = from;
+      while (Date.now() < end && st.frames < from.frames + 3) { await sleep(200); st = await status(); }
+      if (st.debugOverlay === visible) return st;
+    }
+    return status();
+  }
+  const beforeOverlay = await status();
+  const shownOverlay = await threeFingerTap(true);
+  check(shownOverlay.debugOverlay, 'a three-finger tap shows the debug overlay');
+  check(!shownOverlay.pauseWaits && Math.hypot(shownOverlay.player[0] - beforeOverlay.player[0],
+    shownOverlay.player[2] - beforeOverlay.player[2]) < 1e-3, 'the three fingers neither steer nor press a button');
+  // The panel's numbers come after half a second of frames.
+  await waitFor('the overlay has drawn its numbers', (st) => st.frames >= shownOverlay.frames + 3 && st.realTime >= shownOverlay.realTime + 1, 30000);
+  await page.locator('#canvas').screenshot({ path: path.join(out, 'debug-overlay.png') });
+  check(!(await threeFingerTap(false)).debugOverlay, 'another three-finger tap hides the overlay');
+
   // Analytics: the level start reaches the collector.
   const deadline = Date.now() + 30000;
   let started = false;

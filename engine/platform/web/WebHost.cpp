@@ -220,11 +220,12 @@ EM_BOOL WebHost::OnKey(int type, const EmscriptenKeyboardEvent* event, void* sel
     if (!event->repeat) {
         if (std::strcmp(event->code, "Space") == 0) Keyboard::SetKeyDown(Key::Space, down);
         if (std::strcmp(event->code, "Enter") == 0) Keyboard::SetKeyDown(Key::Return, down);
+        if (std::strcmp(event->code, "F3") == 0) Keyboard::SetKeyDown(Key::F3, down);  // the debug overlay
     }
     const int index = DirectionKeyOf(event->code);
     if (index >= 0) host.SetDirectionKey(index, down);
-    // Arrows and space would scroll the page.
-    return index >= 0 || std::strcmp(event->code, "Space") == 0;
+    // Arrows and space would scroll the page, and F3 would open the browser's search.
+    return index >= 0 || std::strcmp(event->code, "Space") == 0 || std::strcmp(event->code, "F3") == 0;
 }
 
 EM_BOOL WebHost::OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
