@@ -32,6 +32,13 @@ void TouchTracker::Up(TouchId touch, glm::vec2 position, const Emit& emit) {
     emit({PointerEventType::Up, FirstPointerId + static_cast<int>(slot - _slots.data()), position});
 }
 
+void TouchTracker::Cancel(TouchId touch, glm::vec2 position, const Emit& emit) {
+    Slot* slot = Find(touch);
+    if (!slot) return;
+    slot->Used = false;
+    emit({PointerEventType::Cancel, FirstPointerId + static_cast<int>(slot - _slots.data()), position});
+}
+
 void TouchTracker::ReleaseAll(const Emit& emit) {
     for (size_t i = 0; i < _slots.size(); ++i) {
         if (!_slots[i].Used) continue;

@@ -5,7 +5,9 @@
 // What it does: Down gives a new finger the lowest free id from FirstPointerId on and emits Down;
 // Move and Up of a known finger emit Drag (when it moved) and Up with its id; a repeated Down of a finger
 // already down, and Move or Up of a finger it does not know (pressed beyond the limit or before a
-// ReleaseAll), emit nothing. ReleaseAll ends every finger that is down (focus lost, page hidden).
+// ReleaseAll), emit nothing. Cancel ends a finger the platform took away (a browser's touchcancel)
+// with a Cancel, which clicks nothing. ReleaseAll ends every finger that is down (focus lost, page
+// hidden).
 //
 // A finger is known by its device and its id on that device (a browser has one device, 0).
 //
@@ -37,6 +39,7 @@ public:
     void Down(TouchId touch, glm::vec2 position, const Emit& emit);
     void Move(TouchId touch, glm::vec2 position, const Emit& emit);
     void Up(TouchId touch, glm::vec2 position, const Emit& emit);
+    void Cancel(TouchId touch, glm::vec2 position, const Emit& emit);
     void ReleaseAll(const Emit& emit);
     int ActiveCount() const;
 

@@ -165,7 +165,10 @@ EM_BOOL WebHost::OnTouch(int type, const EmscriptenTouchEvent* event, void* self
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
                 host._touches.Move({0, touch.identifier}, position, &Push);
                 break;
-            default:  // end and cancel
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:  // the browser took the finger: no tap, no click
+                host._touches.Cancel({0, touch.identifier}, position, &Push);
+                break;
+            default:
                 host._touches.Up({0, touch.identifier}, position, &Push);
                 break;
         }

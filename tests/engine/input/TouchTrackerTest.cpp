@@ -22,9 +22,11 @@ TEST(TouchTracker, EachFingerKeepsItsOwnPointerUntilItLifts) {
     touches.Move({0, 5}, {280.f, 40.f}, r.Emit());
     touches.Move({0, 71}, {10.f, 60.f}, r.Emit());
     touches.Up({0, 71}, {10.f, 60.f}, r.Emit());
-    touches.Down({0, 9}, {50.f, 50.f}, r.Emit());  // a new finger reuses the freed pointer
-    touches.Down({1, 5}, {70.f, 70.f}, r.Emit());  // the same finger id on another device
-    ASSERT_EQ(r.Events.size(), 7u);
+    touches.Down({0, 9}, {50.f, 50.f}, r.Emit());    // a new finger reuses the freed pointer
+    touches.Down({1, 5}, {70.f, 70.f}, r.Emit());    // the same finger id on another device
+    touches.Cancel({1, 5}, {75.f, 75.f}, r.Emit());  // taken by the platform: a cancel, no release
+    touches.Cancel({1, 5}, {75.f, 75.f}, r.Emit());  // and it is gone
+    ASSERT_EQ(r.Events.size(), 8u);
     const struct {
         PointerEventType Type;
         int Id;
@@ -32,7 +34,7 @@ TEST(TouchTracker, EachFingerKeepsItsOwnPointerUntilItLifts) {
     } expected[] = {{PointerEventType::Down, 1, 20.f}, {PointerEventType::Down, 2, 40.f},
                     {PointerEventType::Drag, 2, 40.f}, {PointerEventType::Drag, 1, 60.f},
                     {PointerEventType::Up, 1, 60.f},   {PointerEventType::Down, 1, 50.f},
-                    {PointerEventType::Down, 3, 70.f}};
+                    {PointerEventType::Down, 3, 70.f}, {PointerEventType::Cancel, 3, 75.f}};
     for (size_t i = 0; i < r.Events.size(); ++i) {
         EXPECT_EQ(r.Events[i].Type, expected[i].Type) << i;
         EXPECT_EQ(r.Events[i].PointerId, expected[i].Id) << i;

@@ -133,6 +133,26 @@ TEST_F(EventSystemTest, DragAndReleaseGoToThePressedObjectAndClickNeedsTheSameTa
     EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(EventSystemTest, ACancelReleasesWithoutAClickAndCancelAllEndsEveryGesture) {
+    Target("A", {200, 200}, {200, 200});
+    Target("B", {600, 200}, {200, 200});
+    Send(PointerEventType::Down, 3, {200, 200});
+    Send(PointerEventType::Cancel, 3, {200, 200});
+    EXPECT_EQ(TakeLog(), (V{"A:Down:3", "A:Up:3", "A:Exit:3"}));
+
+    // Two fingers down: both let go, and what they do afterwards until they lift is nobody's.
+    Send(PointerEventType::Down, 3, {200, 200});
+    Send(PointerEventType::Down, 4, {600, 200});
+    TakeLog();
+    events.CancelAll();
+    EXPECT_EQ(TakeLog(), (V{"B:Up:4", "B:Exit:4", "A:Up:3", "A:Exit:3"}));
+    EXPECT_EQ(events.PressedPointerCount(), 0);
+    Send(PointerEventType::Drag, 3, {210, 200});
+    Send(PointerEventType::Up, 3, {210, 200});
+    Send(PointerEventType::Up, 4, {600, 200});
+    EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(EventSystemTest, PointersAreTrackedSeparatelyAndReceiversAreFoundUpTheHierarchy) {
     // The joystick screen: a full-screen receiver whose child images have no handlers of their own.
     Image& screen = Target("Screen", {500, 500}, {1000, 1000});
