@@ -135,7 +135,10 @@ bool ParseTags(std::string_view line, std::map<std::string, std::string>& tags) 
 class Parser {
 public:
     Parser(std::string_view text, const std::string& file, const ShaderIncludes& includes)
-        : _text(text), _path(file), _file(includes.LabelPrefix + file), _includes(includes) {}
+        : _text(text),
+          _path(std::filesystem::path(file).lexically_normal().generic_string()),
+          _file(includes.LabelPrefix + file),
+          _includes(includes) {}
 
     ShaderParseResult Run() {
         ShaderSource src;
