@@ -14,3 +14,7 @@ target_link_options(pellow PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/shaders@/shaders"
   "SHELL:--exclude-file *.md")
 set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pellow_library.js)
+# The shaders are packed at link time: a changed shader or include file repacks them.
+file(GLOB_RECURSE pellow_web_shaders CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shaders/*.shader
+     ${PROJECT_SOURCE_DIR}/shaders/*.glsl)
+set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${pellow_web_shaders})

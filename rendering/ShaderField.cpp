@@ -5,7 +5,7 @@
 
 #include "engine/assets/FileRead.h"
 #include "engine/fx/EngineShaders.h"
-#include "engine/gfx/ShaderParser.h"
+#include "engine/gfx/Shader.h"
 
 namespace Tessel::Rendering {
 
@@ -27,7 +27,8 @@ Engine::Gfx::ShaderHandle ReadShaderField(const Engine::JsonReader& r, std::stri
         r.ProblemAt(key, "expected an existing shader file, got \"" + path + "\" (" + error + ")");
         return {};
     }
-    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(*text, path);
+    const Engine::Gfx::ShaderParseResult parsed = Engine::Gfx::ShaderParser::Parse(
+        *text, path, Engine::Gfx::Shader::FolderIncludes(Engine::EngineShaders::Root()));
     if (!parsed.Ok()) {
         for (const std::string& e : parsed.Errors)
             r.ProblemAt(key, "expected a shader that parses: " + e);

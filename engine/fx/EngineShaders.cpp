@@ -22,7 +22,7 @@ const std::filesystem::path& EngineShaders::Root() {
 }
 
 Gfx::ShaderHandle EngineShaders::Load(std::string_view relative) {
-    return Gfx::Shader::Load((RootPath() / std::filesystem::path(relative)).string());
+    return Gfx::Shader::Load(RootPath(), relative);
 }
 
 }  // namespace Engine

@@ -753,7 +753,7 @@ GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint
         glGetShaderiv(stages[s], GL_COMPILE_STATUS, &ok);
         if (!ok) {
             Log::Error("Shader compile error in ", label, ", ", vertex ? "vertex" : "fragment", " stage:\n",
-                       ShaderLog(stages[s]));
+                       shader->LogWithFileNames(ShaderLog(stages[s])));
             p.Failed = true;
         }
     }

@@ -97,8 +97,9 @@ Shader::Shader(ShaderSource source) : _source(std::move(source)) {
     }
 }
 
-ShaderHandle Shader::Load(const std::string& path) {
+ShaderHandle Shader::Load(const std::filesystem::path& root, std::string_view relative) {
     auto& reg = Shaders();
+    const std::string path = (root / std::filesystem::path(relative)).string();
     if (auto it = reg.ByPath.find(path); it != reg.ByPath.end() && reg.Pool.Get(it->second))
         return it->second;
     std::string error;
@@ -107,13 +108,48 @@ ShaderHandle Shader::Load(const std::string& path) {
         Log::Error("Shader ", path, ": ", error);
         return {};
     }
-    ShaderHandle h = FromSource(*text, path);
+    // Messages name files as they lie on disk: "<root>/world/Lit.shader:12".
+    const std::string prefix = root.empty() ? std::string() : (root / "").string();
+    ShaderHandle h = FromSource(*text, std::filesystem::path(relative).lexically_normal().generic_string(),
+                                FolderIncludes(root, prefix));
     if (h) reg.ByPath[path] = h;
     return h;
 }
 
-ShaderHandle Shader::FromSource(std::string_view text, const std::string& file) {
-    ShaderParseResult parsed = ShaderParser::Parse(text, file);
+ShaderHandle Shader::Load(const std::string& path) {
+    const std::filesystem::path file(path);
+    return Load(file.parent_path(), file.filename().string());
+}
+
+ShaderIncludes Shader::FolderIncludes(const std::filesystem::path& root, std::string labelPrefix) {
+    ShaderIncludes includes;
+    includes.LabelPrefix = std::move(labelPrefix);
+    includes.Read = [root](const std::string& path, std::string& error) -> std::optional<std::string> {
+        namespace fs = std::filesystem;
+        // The parser keeps the path inside the folder by name; resolving the links that exist keeps
+        // it inside in fact.
+        std::error_code ec;
+        const fs::path base = fs::weakly_canonical(root.empty() ? fs::path(".") : root, ec);
+        const fs::path full = ec ? fs::path() : fs::weakly_canonical(base / path, ec);
+        if (ec) {
+            error = "cannot be resolved (" + ec.message() + ")";
+            return std::nullopt;
+        }
+        auto b = base.begin();
+        auto f = full.begin();
+        for (; b != base.end() && !b->empty(); ++b, ++f)
+            if (f == full.end() || *f != *b) {
+                error = "leads outside the shader folder";
+                return std::nullopt;
+            }
+        return ReadRegularFileText(full, &error);
+    };
+    return includes;
+}
+
+ShaderHandle Shader::FromSource(std::string_view text, const std::string& file,
+                                const ShaderIncludes& includes) {
+    ShaderParseResult parsed = ShaderParser::Parse(text, file, includes);
     if (!parsed.Ok()) {
         for (const auto& e : parsed.Errors)
             Log::Error(e);
@@ -219,11 +255,12 @@ std::string Shader::StageSource(int pass, uint32_t key, bool vertex, bool instan
     if (instanced) s += "#define INSTANCING_ON 1\n";
     s += CommonPreamble;
     if (vertex) s += VertexPreamble;
+    // Source string 0 is the shader file; its includes bring their own numbers (ShaderSource::Files).
     if (!_source.Common.empty()) {
-        s += "#line " + std::to_string(_source.CommonLine) + "\n";
+        s += "#line " + std::to_string(_source.CommonLine) + " 0\n";
         s += _source.Common;
     }
-    s += "#line " + std::to_string(vertex ? p.VertexLine : p.FragmentLine) + "\n";
+    s += "#line " + std::to_string(vertex ? p.VertexLine : p.FragmentLine) + " 0\n";
     s += vertex ? p.VertexSource : p.FragmentSource;
     return s;
 }

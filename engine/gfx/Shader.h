@@ -2,7 +2,7 @@
 // the process-wide shader values every draw can read: property ids, global values and keywords.
 //
 // Usage:
-//   ShaderHandle lit = Shader::Load("shaders/World/Lit.shader");   // cached by path; none on error
+//   ShaderHandle lit = Shader::Load("shaders", "world/Lit.shader"); // cached by path; none on error
 //   static const int ColorId = Shader::PropertyToID("_Color");      // stable for the whole run
 //   Shader::SetGlobalVector(ColorId, {1, 0, 0, 1});
 //   Shader::EnableKeyword("_DIRECTIONAL_PCF3");
@@ -10,7 +10,8 @@
 // Keyword variants: every `#pragma multi_compile` set of a pass picks the first of its keywords that
 // the material or the global state enables ("_" when none). A device compiles each variant the first
 // time it is drawn and caches it. Compile and link errors are logged once per variant with the file,
-// pass, variant and the driver's log; the draw is then skipped.
+// pass, variant and the driver's log (its locations turned into file names, see LogWithFileNames);
+// the draw is then skipped.
 //
 // Preamble placed before each stage (so shaders do not declare these themselves):
 //   #version 300 es, highp float/int precision, VERTEX or FRAGMENT defined, the variant's keywords
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +53,18 @@ public:
     explicit Shader(ShaderSource source);
 
     // --- Registry -------------------------------------------------------------------------------
-    // Reads and parses a file; parse errors are logged (one line each) and give an empty handle.
-    // A path loaded before returns the same handle.
+    // Reads and parses the file `relative` of the shader folder `root`; its `#include`s are read
+    // from the same folder. Parse errors are logged (one line each) and give an empty handle. A
+    // path loaded before returns the same handle.
+    static ShaderHandle Load(const std::filesystem::path& root, std::string_view relative);
+    // A file on its own: its folder is the one includes are read from.
     static ShaderHandle Load(const std::string& path);
-    // Parses `text`; `file` labels errors. Not cached.
-    static ShaderHandle FromSource(std::string_view text, const std::string& file);
+    // Parses `text`; `file` labels errors (see ShaderParser::Parse). Not cached.
+    static ShaderHandle FromSource(std::string_view text, const std::string& file,
+                                   const ShaderIncludes& includes = {});
+    // Includes read from the folder `root` through ReadRegularFile; a path that resolves outside it
+    // (through a symbolic link) is refused. `labelPrefix` is put before file names in messages.
+    static ShaderIncludes FolderIncludes(const std::filesystem::path& root, std::string labelPrefix = "");
     static ShaderHandle Find(std::string_view name);
     static Shader* Get(ShaderHandle handle);
     // Every shader loaded so far, in handle order.
@@ -84,6 +93,9 @@ public:
     std::string StageSource(int pass, uint32_t key, bool vertex, bool instanced) const;
     // "File/Pass [KEYWORDS]", for error messages.
     std::string VariantLabel(int pass, uint32_t key, bool instanced) const;
+    // A compiler log of one of this shader's stages with its "NUMBER:LINE" locations naming the
+    // shader file or the included file instead ("world/Lit.shader:12", "include/Lighting.glsl:40").
+    std::string LogWithFileNames(std::string_view log) const { return NameSourcesInLog(log, _source.Files); }
 
     // --- Property ids, global values and keywords -----------------------------------------------
     static int PropertyToID(std::string_view name);

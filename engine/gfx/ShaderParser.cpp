@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -133,12 +134,18 @@ bool ParseTags(std::string_view line, std::map<std::string, std::string>& tags) 
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& file) : _text(text), _file(file) {}
+    Parser(std::string_view text, const std::string& file, const ShaderIncludes& includes)
+        : _text(text),
+          _path(std::filesystem::path(file).lexically_normal().generic_string()),
+          _file(includes.LabelPrefix + file),
+          _includes(includes) {}
 
     ShaderParseResult Run() {
         ShaderSource src;
         src.Name = _file;
         src.File = _file;
+        src.Files.push_back(_file);
+        _sourceFiles = &src.Files;
         Section section = Section::Header;
         bool sawNamedShader = false;
         int lineNo = 0;
@@ -182,6 +189,8 @@ public:
                     Error(lineNo, std::string(vertex ? "#vertex" : "#fragment") + " outside a #pass");
                     continue;
                 }
+                // Each stage starts with what the #common section already brought in.
+                _stageOnce = _commonOnce;
                 if (vertex) {
                     if (_sawVertex) Error(lineNo, "second #vertex in pass '" + _pass->Name + "'");
                     if (_sawFragment) Error(lineNo, "#vertex must come before #fragment");
@@ -203,6 +212,20 @@ public:
                     continue;
                 }
                 AddKeywordSet(Words(line), lineNo);
+                continue;
+            }
+            if (StartsWithWord(line, "#include")) {
+                std::string* code = section == Section::Common     ? &src.Common
+                                    : section == Section::Vertex   ? &_pass->VertexSource
+                                    : section == Section::Fragment ? &_pass->FragmentSource
+                                                                   : nullptr;
+                if (!code) {
+                    Error(lineNo, "#include belongs in code (after #common, #vertex or #fragment)");
+                    continue;
+                }
+                std::vector<std::string> chain{_path};
+                Include(*code, line, _path, lineNo, 0, section == Section::Common ? _commonOnce : _stageOnce,
+                        chain);
                 continue;
             }
 
@@ -234,13 +257,117 @@ public:
     }
 
 private:
-    void Error(int line, const std::string& message) {
+    void Error(int line, const std::string& message) { ErrorIn(_file, line, message); }
+
+    void ErrorIn(const std::string& label, int line, const std::string& message) {
         if (_errors.size() < ShaderParser::MaxErrors)
-            _errors.push_back(_file + ":" + std::to_string(line) + ": " + message);
+            _errors.push_back(label + ":" + std::to_string(line) + ": " + message);
         else if (!_capped)
             _errors.push_back(_file + ": more than " + std::to_string(ShaderParser::MaxErrors) +
                               " errors; the rest are not shown");
         _capped = _errors.size() > ShaderParser::MaxErrors;
+    }
+
+    // The path inside the shader folder named by an `#include "..."` line of the file at `from`, or
+    // nullopt after reporting why there is none.
+    std::optional<std::string> IncludePath(std::string_view directive, const std::string& from, int line) {
+        const std::string label = _includes.LabelPrefix + from;
+        std::string_view rest = Trim(directive.substr(std::string_view("#include").size()));
+        if (rest.size() < 3 || rest.front() != '"' || rest.find('"', 1) != rest.size() - 1) {
+            ErrorIn(label, line, "#include expects a quoted path, as in #include \"Lighting.glsl\"");
+            return std::nullopt;
+        }
+        const std::string named(rest.substr(1, rest.size() - 2));
+        const std::string what = "cannot include \"" + named + "\": ";
+        const std::filesystem::path given(named);
+        if (given.is_absolute() || given.has_root_directory() || given.has_root_name()) {
+            ErrorIn(label, line, what + "absolute paths are not allowed");
+            return std::nullopt;
+        }
+        const std::filesystem::path joined =
+            (std::filesystem::path(from).parent_path() / given).lexically_normal();
+        if (joined.empty() || *joined.begin() == "..") {
+            ErrorIn(label, line, what + "the path leads outside the shader folder");
+            return std::nullopt;
+        }
+        if (!_includes.Read) {
+            ErrorIn(label, line, what + "this shader has no folder to include from");
+            return std::nullopt;
+        }
+        return joined.generic_string();
+    }
+
+    // Puts the file named by `directive` (found on `line` of `from`) into `code`, with the `#line`
+    // directives that keep the compiler's locations on the right file and line.
+    void Include(std::string& code, std::string_view directive, const std::string& from, int line,
+                 int fromNumber, std::set<std::string>& once, std::vector<std::string>& chain) {
+        const std::string fromLabel = _includes.LabelPrefix + from;
+        const auto path = IncludePath(directive, from, line);
+        // A refused or repeated include leaves an empty line, so the numbering runs on unchanged.
+        if (!path) return AppendCode(code, "");
+        if (std::find(chain.begin(), chain.end(), *path) != chain.end()) {
+            std::string cycle;
+            for (const auto& c : chain)
+                cycle += c + " -> ";
+            ErrorIn(fromLabel, line, "include cycle: " + cycle + *path);
+            return AppendCode(code, "");
+        }
+        if (static_cast<int>(chain.size()) > ShaderParser::MaxIncludeDepth) {
+            ErrorIn(
+                fromLabel, line,
+                "includes nested deeper than " + std::to_string(ShaderParser::MaxIncludeDepth) + " files");
+            return AppendCode(code, "");
+        }
+        if (once.count(*path)) return AppendCode(code, "");
+        const std::string* text = Text(*path, fromLabel, line);
+        if (!text) return AppendCode(code, "");
+        once.insert(*path);
+        const int number = Number(*path);
+        const std::string label = _includes.LabelPrefix + *path;
+
+        chain.push_back(*path);
+        code += "#line 1 " + std::to_string(number) + "\n";
+        int lineNo = 0;
+        size_t pos = 0;
+        while (pos < text->size() && !_capped) {
+            size_t end = text->find('\n', pos);
+            if (end == std::string::npos) end = text->size();
+            std::string_view raw = std::string_view(*text).substr(pos, end - pos);
+            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+            pos = end + 1;
+            ++lineNo;
+            const std::string_view stripped = StripComment(raw);
+            if (StartsWithWord(stripped, "#include")) {
+                Include(code, stripped, *path, lineNo, number, once, chain);
+                continue;
+            }
+            for (const char* marker : {"#pass", "#common", "#vertex", "#fragment"})
+                if (StartsWithWord(stripped, marker))
+                    ErrorIn(label, lineNo,
+                            std::string(marker) + " belongs in the .shader file, not in an include");
+            AppendCode(code, raw);
+        }
+        chain.pop_back();
+        code += "#line " + std::to_string(line + 1) + " " + std::to_string(fromNumber) + "\n";
+    }
+
+    // The text of an included file, read once per parse; nullptr after reporting why it cannot be.
+    const std::string* Text(const std::string& path, const std::string& fromLabel, int line) {
+        if (auto it = _texts.find(path); it != _texts.end()) return &it->second;
+        std::string error;
+        auto text = _includes.Read(path, error);
+        if (!text) {
+            ErrorIn(fromLabel, line, "cannot include \"" + path + "\": " + error);
+            return nullptr;
+        }
+        return &_texts.emplace(path, std::move(*text)).first->second;
+    }
+
+    // The source-string number of an included file, given on first use.
+    int Number(const std::string& path) {
+        auto [it, added] = _numbers.emplace(path, static_cast<int>(_sourceFiles->size()));
+        if (added) _sourceFiles->push_back(_includes.LabelPrefix + path);
+        return it->second;
     }
 
     static void AppendCode(std::string& code, std::string_view raw) {
@@ -379,7 +506,14 @@ private:
     }
 
     std::string_view _text;
-    std::string _file;
+    std::string _path;  // the shader file inside the shader folder
+    std::string _file;  // its label in errors
+    const ShaderIncludes& _includes;
+    std::vector<std::string>* _sourceFiles = nullptr;
+    std::map<std::string, int> _numbers;
+    std::map<std::string, std::string> _texts;
+    std::set<std::string> _commonOnce;  // files the #common section included
+    std::set<std::string> _stageOnce;   // files the current stage has, its #common share included
     std::vector<std::string> _errors;
     std::optional<ShaderPassSource> _pass;
     int _passLine = 0;
@@ -390,8 +524,58 @@ private:
 
 }  // namespace
 
-ShaderParseResult ShaderParser::Parse(std::string_view text, const std::string& file) {
-    return Parser(text, file).Run();
+ShaderParseResult ShaderParser::Parse(std::string_view text, const std::string& file,
+                                      const ShaderIncludes& includes) {
+    return Parser(text, file, includes).Run();
+}
+
+namespace {
+
+// Length of a "NUMBER:LINE" location at the start of `token` (the digits before the colon), or 0.
+size_t LocationNumberLength(std::string_view token) {
+    size_t digits = 0;
+    while (digits < token.size() && std::isdigit(static_cast<unsigned char>(token[digits])))
+        ++digits;
+    if (digits == 0 || digits + 1 >= token.size() || token[digits] != ':') return 0;
+    return std::isdigit(static_cast<unsigned char>(token[digits + 1])) ? digits : 0;
+}
+
+}  // namespace
+
+std::string NameSourcesInLog(std::string_view log, const std::vector<std::string>& files) {
+    std::string out;
+    out.reserve(log.size());
+    size_t pos = 0;
+    while (pos <= log.size()) {
+        size_t end = log.find('\n', pos);
+        if (end == std::string_view::npos) end = log.size();
+        const std::string_view line = log.substr(pos, end - pos);
+        // The location is the line's first word, or its second after a "ERROR:"-style word.
+        size_t at = 0;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        size_t length = LocationNumberLength(line.substr(at));
+        if (length == 0) {
+            const size_t space = line.find(' ', at);
+            if (space != std::string_view::npos && space > at && line[space - 1] == ':') {
+                at = space + 1;
+                length = LocationNumberLength(line.substr(at));
+            }
+        }
+        const std::string_view number = line.substr(at, length);
+        const int n = length > 0 && length < 6 ? std::atoi(std::string(number).c_str()) : -1;
+        if (n >= 0 && n < static_cast<int>(files.size())) {
+            out.append(line.substr(0, at));
+            out.append(files[static_cast<size_t>(n)]);
+            out.append(line.substr(at + length));
+        } else {
+            out.append(line);
+        }
+        if (end == log.size()) break;
+        out.push_back('\n');
+        pos = end + 1;
+    }
+    return out;
 }
 
 }  // namespace Engine::Gfx

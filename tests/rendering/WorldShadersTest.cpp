@@ -1,7 +1,7 @@
 // Every shader file of the tree, every pass and every keyword variant, instanced and not, compiled by
 // the reference GLSL ES compiler (glslangValidator), so a shader error is caught here and not on a
-// player's phone. Stages are assembled by the engine itself (Shader::StageSource), exactly as a
-// device receives them.
+// player's phone. Stages are assembled by the engine itself (Shader::StageSource) with their includes
+// read from the shader folder, exactly as a device receives them.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +49,8 @@ TEST(WorldShadersTest, EveryPassOfEveryShaderCompilesForGlslEs300) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.path().extension() != ".shader") continue;
         const std::string name = fs::relative(entry.path(), root).string();
-        ShaderParseResult parsed = ShaderParser::Parse(ReadFile(entry.path()), name);
+        ShaderParseResult parsed = ShaderParser::Parse(
+            ReadFile(entry.path()), fs::path(name).generic_string(), Shader::FolderIncludes(root));
         ASSERT_TRUE(parsed.Ok()) << name << ": " << (parsed.Errors.empty() ? "" : parsed.Errors[0]);
         ++files;
         const Shader shader(std::move(*parsed.Source));
@@ -63,8 +64,9 @@ TEST(WorldShadersTest, EveryPassOfEveryShaderCompilesForGlslEs300) {
                         const std::string report =
                             Validate(scratch, shader.StageSource(pass, key, vertex, instanced), vertex);
                         ++stages;
-                        EXPECT_EQ(report, "") << shader.VariantLabel(pass, key, instanced)
-                                              << (vertex ? " vertex" : " fragment");
+                        EXPECT_EQ(shader.LogWithFileNames(report), "")
+                            << shader.VariantLabel(pass, key, instanced)
+                            << (vertex ? " vertex" : " fragment");
                     }
         }
     }
@@ -72,23 +74,36 @@ TEST(WorldShadersTest, EveryPassOfEveryShaderCompilesForGlslEs300) {
     std::cerr << files << " shader files, " << stages << " stages checked\n";
 }
 
-// The world shaders share their lighting block by copy (shader files have no includes); a fix made
-// in one copy only would light the snow differently from the boxes beside it.
-TEST(WorldShadersTest, WorldShadersCarryTheSameLightingBlock) {
-    const fs::path dir = fs::path(PELLOW_SOURCE_DIR) / "shaders" / "world";
-    const std::string begin = "// ---- world lighting", end = "// ---- end of world lighting ----";
-    std::string reference;
-    for (const char* file : {"Lit.shader", "Snow.shader", "Ground.shader"}) {
-        const std::string text = ReadFile(dir / file);
-        const size_t from = text.find(begin), to = text.find(end);
-        ASSERT_NE(from, std::string::npos) << file;
-        ASSERT_NE(to, std::string::npos) << file;
-        const std::string block = text.substr(from, to - from);
-        if (reference.empty())
-            reference = block;
-        else
-            EXPECT_EQ(block, reference) << file << " differs from Lit.shader";
-    }
+// The reference compiler's messages about a fault name the file and line it is on, inside an
+// included file and after it (the compiler stops at its first error: one variant faults in each).
+TEST(WorldShadersTest, TheValidatorsLocationsNameTheIncludedFile) {
+    if (!HaveValidator()) GTEST_SKIP() << "glslangValidator is not installed (Debian: glslang-tools)";
+    const fs::path scratch = fs::path(PELLOW_TEST_OUTPUT_DIR) / "rendering" / "shader-check-include";
+    fs::create_directories(scratch);
+    ShaderIncludes includes;
+    includes.Read = [](const std::string& path, std::string& error) -> std::optional<std::string> {
+        if (path == "include/Broken.glsl")
+            return "#ifndef AFTER\nfloat Broken() {\n    return notDeclaredHere;\n}\n#endif\n";
+        error = "file not found";
+        return std::nullopt;
+    };
+    ShaderParseResult parsed = ShaderParser::Parse(
+        "#pass P\n#pragma multi_compile _ AFTER\n#vertex\nvoid main() { gl_Position = vec4(0.0); "
+        "}\n#fragment\n"
+        "out vec4 c;\n#include \"../include/Broken.glsl\"\n#ifdef AFTER\nfloat Broken() { return "
+        "alsoNotDeclared; }\n"
+        "#endif\nvoid main() { c = vec4(Broken()); }\n",
+        "world/Broken.shader", includes);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Errors[0];
+    const Shader shader(std::move(*parsed.Source));
+    auto report = [&](uint32_t variant) {
+        return shader.LogWithFileNames(
+            Validate(scratch, shader.StageSource(0, variant, false, false), false));
+    };
+    EXPECT_NE(report(0).find("ERROR: include/Broken.glsl:3: 'notDeclaredHere'"), std::string::npos)
+        << report(0);
+    EXPECT_NE(report(1).find("ERROR: world/Broken.shader:9: 'alsoNotDeclared'"), std::string::npos)
+        << report(1);
 }
 
 }  // namespace

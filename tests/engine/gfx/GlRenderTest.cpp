@@ -346,7 +346,38 @@ TEST_F(GlRenderTest, CompileErrorNamesFilePassVariantAndDriverLogOnce) {
     EXPECT_NE(line.find("Bad.shader pass 'Broken' variant [FOG_ON]"), std::string::npos) << line;
     EXPECT_NE(line.find("fragment stage"), std::string::npos) << line;
     EXPECT_NE(line.find("undefinedThing"), std::string::npos) << line;
-    EXPECT_NE(line.find("0:7"), std::string::npos) << "driver log keeps the file's line number: " << line;
+    EXPECT_NE(line.find("Bad.shader:7"), std::string::npos)
+        << "driver log keeps the file's line number: " << line;
+}
+
+// The driver's locations name the file and line a fault is on, inside an included file and after it.
+TEST_F(GlRenderTest, CompileErrorsInAndAfterAnIncludeNameTheirFileAndLine) {
+    ShaderIncludes includes;
+    includes.Read = [](const std::string& path, std::string& error) -> std::optional<std::string> {
+        if (path == "include/Outer.glsl") return "float outer;\n#include \"Inner.glsl\"\nfloat afterInner;\n";
+        if (path == "include/Inner.glsl")
+            return "float inner;\n\nfloat Broken() { return missingInInclude; }\n";
+        error = "file not found";
+        return std::nullopt;
+    };
+    const ShaderHandle bad = Shader::FromSource(
+        "#pass P\n#vertex\nvoid main() { gl_Position = vec4(0.0); }\n"
+        "#fragment\nout vec4 c;\n#include \"../include/Outer.glsl\"\n"
+        "\nvoid main() { c = vec4(missingAfterInclude); }\n",
+        "world/Bad.shader", includes);
+    shaders.push_back(bad);
+    ASSERT_TRUE(bad);
+    Material m(bad);
+    LogCapture log;
+    CommandList cmd;
+    cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget());
+    cmd.DrawFullScreenTriangle(m, 0);
+    context->ExecuteCommandList(cmd);
+    context->Submit();
+    ASSERT_EQ(log.Count("Shader compile error"), 1);
+    const std::string report = log.Lines()[0];
+    EXPECT_NE(report.find("include/Inner.glsl:3"), std::string::npos) << report;
+    EXPECT_NE(report.find("world/Bad.shader:8"), std::string::npos) << report;
 }
 
 // A program linked once is kept as the driver's binary; a fresh device (the next start) loads it
