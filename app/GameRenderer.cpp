@@ -8,6 +8,7 @@
 #include "engine/gfx/CommandList.h"
 #include "engine/gfx/RenderSettings.h"
 #include "engine/gfx/Shader.h"
+#include "engine/host/ProcessMemory.h"
 #include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -151,6 +152,8 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
                 built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;
     }
+    // The driver's compilers leave a heap of freed working memory behind.
+    Engine::ProcessMemory::ReleaseFreeMemory();
     return built;
 }
 
