@@ -13,6 +13,9 @@
 #include "engine/gfx/Texture.h"
 #include "engine/text/TrueTypeCheck.h"
 
+// The browser build ships only baked fonts, so it carries no rasteriser.
+#if !defined(__EMSCRIPTEN__)
+#define PELLOW_FONT_BAKING 1
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -21,6 +24,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
+#endif
 
 namespace Engine {
 
@@ -30,6 +34,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
+#if PELLOW_FONT_BAKING
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v)
@@ -42,6 +47,7 @@ struct BakedBitmap {
     int Width = 0;
     int Height = 0;
 };
+#endif
 
 // The baked file: magic, then little-endian fields in the order ToBaked writes them.
 constexpr char BakedMagic[8] = {'P', 'L', 'W', 'F', 'O', 'N', 'T', '1'};
@@ -147,6 +153,11 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         error = "damaged or unsupported TrueType font: " + unfit;
         return nullptr;
     }
+#if !PELLOW_FONT_BAKING
+    (void)desc;
+    error = "this build draws baked fonts only (the build bakes them with tools/fontbake)";
+    return nullptr;
+#else
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, ttf.data(), 0)) {
         error = "not a TrueType font";
@@ -282,6 +293,7 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
                     kern * scale;
         }
     return font;
+#endif
 }
 
 uint64_t Font::HashSource(const std::vector<uint8_t>& ttf) {

@@ -11,7 +11,7 @@
 // Baking costs a noticeable moment at start-up, so the build bakes the game's face once
 // (tools/fontbake) into a ".font" file beside the TrueType file: Load reads that file when it was
 // baked with the asked-for settings and bakes at run time only when there is none (or it does not
-// match). The web build ships the baked file alone.
+// match). The web build ships the baked file alone and has no rasteriser: FromMemory fails there.
 // Usage:
 //   std::shared_ptr<Engine::Font> font = Engine::Font::Default();   // fonts/DejaVuSans-Bold.ttf
 //   if (font) { const FontGlyph* g = font->Find('A'); Gfx::TextureHandle atlas = font->AtlasTexture(); }
