@@ -8,6 +8,7 @@
 #include "engine/gfx/CommandList.h"
 #include "engine/gfx/RenderSettings.h"
 #include "engine/gfx/Shader.h"
+#include "engine/host/ProcessMemory.h"
 #include "engine/scene/TransformBatch.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -151,6 +152,8 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
                 built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;
     }
+    // The driver's compilers leave a heap of freed working memory behind.
+    Engine::ProcessMemory::ReleaseFreeMemory();
     return built;
 }
 
@@ -167,6 +170,12 @@ void GameRenderer::DrawFrame(glm::ivec2 size) {
     Engine::Gfx::Camera::SetScreenSize(size);
     _device->SetBackbufferSize(size);
     const auto* state = _game != nullptr ? _game->State() : nullptr;
+    // A new level: the last one's meshes and the driver's work on them are freed, and glibc would
+    // keep those pages for the rest of the run (about 9 MB over ten levels on llvmpipe).
+    if (state != nullptr && state->BattleState.IslandId != _drawnLevel) {
+        if (_drawnLevel >= 0) Engine::ProcessMemory::ReleaseFreeMemory();
+        _drawnLevel = state->BattleState.IslandId;
+    }
     const Engine::Gfx::Camera* camera = state != nullptr ? state->Camera().Get() : nullptr;
     if (camera != nullptr && camera->IsActiveAndEnabled()) {
         Engine::Gfx::CameraView view = camera->GetView();

@@ -11,6 +11,9 @@
 // loading picture when presenting. With a program cache folder set, the driver's binaries of those
 // programs are kept there and the next start loads them instead of compiling.
 //
+// Memory: after warm-up and when the drawn level changes, the allocator's free pages are handed
+// back (ProcessMemory::ReleaseFreeMemory), about a millisecond each.
+//
 // Quality: the configuration names two pipelines, the full one for desktops and a light one for
 // phones, the web and small screens. A host passes what the player or its platform asked for
 // (RenderQuality::Auto lets ChooseRenderQuality decide from the platform and the screen size).
@@ -88,6 +91,7 @@ private:
     std::filesystem::path _programCache;
     bool _warm = false;
     bool _loadingShown = false;
+    int _drawnLevel = -1;  // the level of the last picture, so a level change is seen once
 };
 
 }  // namespace Tessel::Pellow::App

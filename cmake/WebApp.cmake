@@ -12,7 +12,9 @@ target_link_options(pellow PRIVATE
   -sEXIT_RUNTIME=0
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/shaders@/shaders"
-  "SHELL:--exclude-file *.md")
+  "SHELL:--exclude-file *.md"
+  # The game loads the font atlas the build baked; the face it came from stays at home.
+  "SHELL:--exclude-file *.ttf")
 set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pellow_library.js)
 # The shaders are packed at link time: a changed shader or include file repacks them.
 file(GLOB_RECURSE pellow_web_shaders CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shaders/*.shader

@@ -9,6 +9,7 @@
 #include "engine/assets/Problems.h"
 #include "engine/gfx/ImageIo.h"
 #if PELLOW_HAS_SDL
+#include "engine/host/ProcessMemory.h"
 #include "engine/platform/sdl/GlContext.h"
 #endif
 #include "game/GameBootstrap.h"
@@ -64,18 +65,20 @@ bool HeadlessCamera::Shoot(const std::string& path) {
     _gl->MakeCurrent();
     const glm::ivec2 size = _gl->DrawableSize();
     _renderer.Render(size);
-    std::vector<uint8_t> rgba;
-    if (!_gl->ReadPixels({0, 0, size.x, size.y}, rgba)) return false;
-    // Rows come bottom first; PNG wants the top first.
-    std::vector<uint8_t> flipped(rgba.size());
-    const size_t row = static_cast<size_t>(size.x) * 4;
-    for (int y = 0; y < size.y; ++y)
-        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(row * y), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (size.y - 1 - y)));
-    std::error_code ec;
-    if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
-        std::filesystem::create_directories(dir, ec);
-    return Engine::Gfx::WritePng(path, size.x, size.y, flipped);
+    bool written = false;
+    {
+        std::vector<uint8_t> rgba;
+        if (!_gl->ReadPixels({0, 0, size.x, size.y}, rgba)) return false;
+        std::error_code ec;
+        if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
+            std::filesystem::create_directories(dir, ec);
+        // Rows come bottom first; the writer turns them over as it goes.
+        written = Engine::Gfx::WritePng(path, size.x, size.y, rgba, /*bottomUp=*/true);
+    }
+    // The picture's buffers and the frame's driver work are done with: the allocator hands their
+    // pages back instead of keeping them for the rest of the run.
+    Engine::ProcessMemory::ReleaseFreeMemory();
+    return written;
 }
 
 #else

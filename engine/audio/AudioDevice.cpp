@@ -77,7 +77,17 @@ bool AudioDevice::Open(const char* deviceName) {
         data.State = DeviceState::Silent;
         return false;
     }
-    data.Context = alcCreateContext(data.Device, nullptr);
+#if defined(__EMSCRIPTEN__)
+    // The browser's audio graph makes voices as they are asked for.
+    const ALCint* attributes = nullptr;
+#else
+    // No effect sends (ALC_MAX_AUXILIARY_SENDS): the game uses none, and each costs mixing buffers
+    // for every source.
+    constexpr ALCint MaxAuxiliarySends = 0x20003;
+    const ALCint attributes[] = {
+        ALC_MONO_SOURCES, MonoSources, ALC_STEREO_SOURCES, StereoSources, MaxAuxiliarySends, 0, 0};
+#endif
+    data.Context = alcCreateContext(data.Device, attributes);
     if (!data.Context || alcMakeContextCurrent(data.Context) != ALC_TRUE) {
         Log::Warning("audio: no sound context on ", shownName, " (ALC error ", alcGetError(data.Device),
                      "); the game plays silent");

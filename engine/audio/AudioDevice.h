@@ -20,6 +20,12 @@ namespace Engine {
 
 class AudioDevice {
 public:
+    // Sources the context is made with. OpenAL keeps mixing state for every source it allows (256
+    // by default, several megabytes), and a game plays through a handful of players of
+    // 1 + AudioPlayer::OneShotVoices sources each; past this, AudioPlayer drops a sound with a warning.
+    static constexpr int MonoSources = 28;
+    static constexpr int StereoSources = 4;
+
     // Opens the output once; later calls return the state of the first one without logging again.
     // `deviceName` null means the system's default output.
     static bool Open(const char* deviceName = nullptr);

@@ -640,7 +640,12 @@ constexpr char CacheMagic[8] = {'P', 'L', 'W', 'P', 'R', 'G', '1', '\n'};
 // File layout: magic, driver string length and bytes, binary format, binary length and bytes.
 bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::string& driver) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) return false;  // not built before: nothing to say
+    // A file that is there but unusable is passed over for a fresh build, which then replaces it.
+    const auto passOver = [&](const char* why) {
+        Log::Warning("GlDevice: program cache ", file, ": ", why, "; building the program from source");
+        return false;
+    };
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t at = 0;
     auto take = [&](void* out, size_t n) {
@@ -652,14 +657,16 @@ bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::s
     char magic[sizeof CacheMagic];
     uint32_t driverLength = 0, binaryLength = 0;
     GLenum format = 0;
-    if (!take(magic, sizeof magic) || std::memcmp(magic, CacheMagic, sizeof magic) != 0 ||
-        !take(&driverLength, sizeof driverLength) || driverLength != driver.size() ||
-        data.compare(at, driverLength, driver) != 0)
-        return false;
+    if (!take(magic, sizeof magic) || std::memcmp(magic, CacheMagic, sizeof magic) != 0)
+        return passOver("not a program binary");
+    if (!take(&driverLength, sizeof driverLength) || driverLength > data.size() - at)
+        return passOver("damaged");
+    // Another driver (or version) made it: expected after an update, not worth a line.
+    if (driverLength != driver.size() || data.compare(at, driverLength, driver) != 0) return false;
     at += driverLength;
     if (!take(&format, sizeof format) || !take(&binaryLength, sizeof binaryLength) ||
         data.size() - at != binaryLength)
-        return false;
+        return passOver("damaged (cut short or padded)");
 #if defined(__EMSCRIPTEN__)
     (void)p;
     (void)format;
@@ -673,7 +680,7 @@ bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::s
     // The driver changed under the same strings, or the file is damaged: build from source.
     glDeleteProgram(p.Program);
     p.Program = 0;
-    return false;
+    return passOver("the driver refused the binary");
 #endif
 }
 

@@ -107,11 +107,9 @@ bool WritePng(const std::string& path, int width, int height, std::span<const ui
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
     const int stride = width * 4;
     if (!bottomUp) return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), stride) != 0;
-    std::vector<uint8_t> flipped(static_cast<size_t>(stride) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(flipped.data() + static_cast<size_t>(y) * stride,
-                    rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride);
-    return stbi_write_png(path.c_str(), width, height, 4, flipped.data(), stride) != 0;
+    // From the last row up, by a negative stride: no turned-over copy of the picture.
+    const uint8_t* lastRow = rgba.data() + static_cast<size_t>(height - 1) * stride;
+    return stbi_write_png(path.c_str(), width, height, 4, lastRow, -stride) != 0;
 }
 
 }  // namespace Engine::Gfx

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Engine::ProcessMemory {
 
@@ -19,6 +22,12 @@ uint64_t ResidentBytes() {
     return static_cast<uint64_t>(resident) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 #else
     return 0;
+#endif
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

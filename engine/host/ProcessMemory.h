@@ -8,4 +8,10 @@ namespace Engine::ProcessMemory {
 
 uint64_t ResidentBytes();
 
+// Hands the allocator's free pages back to the system (glibc keeps freed memory in its arenas for
+// reuse, so a burst of temporary memory, such as the driver building every program, would stay
+// resident for the rest of the run). A few milliseconds: call it between levels or after loading,
+// never in a frame. Does nothing where the allocator has no such call.
+void ReleaseFreeMemory();
+
 }  // namespace Engine::ProcessMemory

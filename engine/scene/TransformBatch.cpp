@@ -8,7 +8,13 @@ namespace Engine {
 
 namespace {
 std::vector<JobHandle>& InFlight() {
-    static std::vector<JobHandle> handles;
+    // Room for far more jobs than a frame starts, so workers that lag behind on a busy machine (and
+    // leave more handles in flight than ever before) do not make play allocate.
+    static std::vector<JobHandle> handles = [] {
+        std::vector<JobHandle> v;
+        v.reserve(256);
+        return v;
+    }();
     return handles;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/text/Font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -12,6 +13,9 @@
 #include "engine/gfx/Texture.h"
 #include "engine/text/TrueTypeCheck.h"
 
+// The browser build ships only baked fonts, so it carries no rasteriser.
+#if !defined(__EMSCRIPTEN__)
+#define PELLOW_FONT_BAKING 1
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -20,6 +24,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
+#endif
 
 namespace Engine {
 
@@ -29,6 +34,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
+#if PELLOW_FONT_BAKING
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v)
@@ -41,6 +47,61 @@ struct BakedBitmap {
     int Width = 0;
     int Height = 0;
 };
+#endif
+
+// The baked file: magic, then little-endian fields in the order ToBaked writes them.
+constexpr char BakedMagic[8] = {'P', 'L', 'W', 'F', 'O', 'N', 'T', '1'};
+constexpr size_t BakedGlyphBytes = 4 * 8;    // codepoint, x, y, w, h, offset x, offset y, advance
+constexpr size_t BakedKerningBytes = 4 * 3;  // left, right, value
+constexpr uint32_t MaxBakedGlyphs = 1u << 16;
+constexpr uint32_t MaxBakedCharacterBytes = 1u << 20;
+
+class BakedWriter {
+public:
+    template <typename T>
+    void Put(T value) {
+        static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        Bytes.insert(Bytes.end(), raw, raw + sizeof(T));
+    }
+    void PutBytes(const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        Bytes.insert(Bytes.end(), p, p + n);
+    }
+    std::vector<uint8_t> Bytes;
+};
+
+class BakedReader {
+public:
+    explicit BakedReader(const std::vector<uint8_t>& bytes) : _bytes(bytes) {}
+    template <typename T>
+    bool Take(T& out) {
+        static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+        if (Left() < sizeof(T)) return false;
+        std::memcpy(&out, _bytes.data() + _at, sizeof(T));
+        _at += sizeof(T);
+        return true;
+    }
+    bool TakeFinite(float& out) { return Take(out) && std::isfinite(out); }
+    // The next n bytes, or nullptr when fewer are left.
+    const uint8_t* Span(size_t n) {
+        if (Left() < n) return nullptr;
+        const uint8_t* p = _bytes.data() + _at;
+        _at += n;
+        return p;
+    }
+    size_t Left() const { return _bytes.size() - _at; }
+
+private:
+    const std::vector<uint8_t>& _bytes;
+    size_t _at = 0;
+};
+
+bool BakeSettingsFit(float bakeSize, int padding, int atlasWidth) {
+    return bakeSize >= 4.f && bakeSize <= 256.f && padding >= 1 && padding <= 64 && atlasWidth >= 64 &&
+           atlasWidth <= 8192;
+}
 
 }  // namespace
 
@@ -92,13 +153,17 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         error = "damaged or unsupported TrueType font: " + unfit;
         return nullptr;
     }
+#if !PELLOW_FONT_BAKING
+    (void)desc;
+    error = "this build draws baked fonts only (the build bakes them with tools/fontbake)";
+    return nullptr;
+#else
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, ttf.data(), 0)) {
         error = "not a TrueType font";
         return nullptr;
     }
-    if (!(desc.BakeSize >= 4.f && desc.BakeSize <= 256.f) || desc.Padding < 1 || desc.Padding > 64 ||
-        desc.AtlasWidth < 64 || desc.AtlasWidth > 8192) {
+    if (!BakeSettingsFit(desc.BakeSize, desc.Padding, desc.AtlasWidth)) {
         error = "bake size must be 4..256 px, padding 1..64 px and the atlas 64..8192 px wide";
         return nullptr;
     }
@@ -119,6 +184,8 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
     add('?');
 
     std::shared_ptr<Font> font(new Font());
+    font->_desc = desc;
+    font->_sourceHash = HashSource(ttf);
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, desc.BakeSize);
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
@@ -226,6 +293,141 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
                     kern * scale;
         }
     return font;
+#endif
+}
+
+uint64_t Font::HashSource(const std::vector<uint8_t>& ttf) {
+    // FNV-1a, 64 bits.
+    uint64_t hash = 1469598103934665603ull;
+    for (const uint8_t b : ttf) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::vector<uint8_t> Font::ToBaked() const {
+    BakedWriter w;
+    w.PutBytes(BakedMagic, sizeof BakedMagic);
+    w.Put(_sourceHash);
+    w.Put(_desc.BakeSize);
+    w.Put(static_cast<int32_t>(_desc.Padding));
+    w.Put(static_cast<int32_t>(_desc.AtlasWidth));
+    w.Put(static_cast<uint32_t>(_desc.Characters.size()));
+    w.PutBytes(_desc.Characters.data(), _desc.Characters.size());
+    w.Put(_ascent);
+    w.Put(_descent);
+    w.Put(_lineGap);
+    w.Put(static_cast<int32_t>(_atlasHeight));
+    w.Put(static_cast<uint32_t>(_glyphs.size()));
+    for (const FontGlyph& g : _glyphs) {
+        w.Put(g.Codepoint);
+        w.Put(static_cast<int32_t>(g.AtlasX));
+        w.Put(static_cast<int32_t>(g.AtlasY));
+        w.Put(static_cast<int32_t>(g.Width));
+        w.Put(static_cast<int32_t>(g.Height));
+        w.Put(g.OffsetX);
+        w.Put(g.OffsetY);
+        w.Put(g.Advance);
+    }
+    w.Put(static_cast<uint32_t>(_fallback));
+    // Pairs in a fixed order, so the same font always writes the same bytes.
+    std::vector<std::pair<uint64_t, float>> pairs(_kerning.begin(), _kerning.end());
+    std::sort(pairs.begin(), pairs.end());
+    w.Put(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [key, value] : pairs) {
+        w.Put(static_cast<uint32_t>(key >> 32));
+        w.Put(static_cast<uint32_t>(key & 0xFFFFFFFFu));
+        w.Put(value);
+    }
+    w.PutBytes(_atlas.data(), _atlas.size());
+    return std::move(w.Bytes);
+}
+
+std::shared_ptr<Font> Font::FromBaked(const std::vector<uint8_t>& baked, std::string& error) {
+    BakedReader r(baked);
+    const auto fail = [&](const char* what) {
+        error = std::string("damaged baked font: ") + what;
+        return nullptr;
+    };
+    const uint8_t* magic = r.Span(sizeof BakedMagic);
+    if (!magic || std::memcmp(magic, BakedMagic, sizeof BakedMagic) != 0)
+        return fail("not a baked font (wrong magic)");
+    std::shared_ptr<Font> font(new Font());
+    int32_t padding = 0, atlasWidth = 0, atlasHeight = 0;
+    uint32_t characterBytes = 0;
+    if (!r.Take(font->_sourceHash) || !r.TakeFinite(font->_desc.BakeSize) || !r.Take(padding) ||
+        !r.Take(atlasWidth) || !r.Take(characterBytes))
+        return fail("the header is cut short");
+    if (!BakeSettingsFit(font->_desc.BakeSize, padding, atlasWidth))
+        return fail("bake settings out of range");
+    if (characterBytes > MaxBakedCharacterBytes) return fail("too many characters");
+    const uint8_t* characters = r.Span(characterBytes);
+    if (!characters) return fail("the character list is cut short");
+    font->_desc.Characters.assign(reinterpret_cast<const char*>(characters), characterBytes);
+    font->_desc.Padding = padding;
+    font->_desc.AtlasWidth = atlasWidth;
+    font->_bakeSize = font->_desc.BakeSize;
+    font->_padding = padding;
+    font->_atlasWidth = atlasWidth;
+    uint32_t glyphCount = 0;
+    if (!r.TakeFinite(font->_ascent) || !r.TakeFinite(font->_descent) || !r.TakeFinite(font->_lineGap) ||
+        !r.Take(atlasHeight) || !r.Take(glyphCount))
+        return fail("the metrics are cut short");
+    if (atlasHeight < 1 || atlasHeight > 8192) return fail("atlas height out of range");
+    font->_atlasHeight = atlasHeight;
+    if (glyphCount == 0 || glyphCount > MaxBakedGlyphs) return fail("glyph count out of range");
+    if (r.Left() < size_t(glyphCount) * BakedGlyphBytes) return fail("the glyphs are cut short");
+    font->_glyphs.resize(glyphCount);
+    const float w = static_cast<float>(atlasWidth), h = static_cast<float>(atlasHeight);
+    for (uint32_t i = 0; i < glyphCount; ++i) {
+        FontGlyph& g = font->_glyphs[i];
+        int32_t x = 0, y = 0, gw = 0, gh = 0;
+        r.Take(g.Codepoint);
+        r.Take(x);
+        r.Take(y);
+        r.Take(gw);
+        r.Take(gh);
+        if (!r.TakeFinite(g.OffsetX) || !r.TakeFinite(g.OffsetY) || !r.TakeFinite(g.Advance))
+            return fail("a glyph's placement is not a number");
+        // Every rectangle lies inside the atlas, or a label would sample outside it.
+        if (gw < 0 || gh < 0 || x < 0 || y < 0 || x > atlasWidth - gw || y > atlasHeight - gh)
+            return fail("a glyph's rectangle leaves the atlas");
+        if (!font->_byCodepoint.emplace(g.Codepoint, static_cast<int>(i)).second)
+            return fail("a character is baked twice");
+        g.AtlasX = x;
+        g.AtlasY = y;
+        g.Width = gw;
+        g.Height = gh;
+        g.UvMin = {x / w, 1.f - (y + gh) / h};
+        g.UvMax = {(x + gw) / w, 1.f - y / h};
+    }
+    uint32_t fallback = 0, pairCount = 0;
+    if (!r.Take(fallback) || !r.Take(pairCount)) return fail("the kerning is cut short");
+    if (fallback >= glyphCount || font->_glyphs[fallback].Codepoint != '?')
+        return fail("no '?' to fall back to");
+    font->_fallback = static_cast<int>(fallback);
+    if (pairCount > r.Left() / BakedKerningBytes) return fail("the kerning is cut short");
+    font->_kerning.reserve(pairCount);
+    for (uint32_t i = 0; i < pairCount; ++i) {
+        uint32_t left = 0, right = 0;
+        float value = 0.f;
+        r.Take(left);
+        r.Take(right);
+        if (!r.TakeFinite(value)) return fail("a kerning value is not a number");
+        font->_kerning[PairKey(left, right)] = value;
+    }
+    const size_t atlasBytes = static_cast<size_t>(atlasWidth) * static_cast<size_t>(atlasHeight);
+    if (r.Left() != atlasBytes) return fail("the atlas is not the size its header names");
+    const uint8_t* pixels = r.Span(atlasBytes);
+    font->_atlas.assign(pixels, pixels + atlasBytes);
+    return font;
+}
+
+std::string Font::BakedPath(std::string_view assetPath) {
+    std::string path(assetPath);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ttf") == 0) path.resize(path.size() - 4);
+    return path + ".font";
 }
 
 std::shared_ptr<Font> Font::Load(std::string_view assetPath, const FontDesc& desc) {
@@ -241,7 +443,21 @@ std::shared_ptr<Font> Font::Load(std::string_view assetPath, const FontDesc& des
 
     std::string error;
     std::shared_ptr<Font> font;
-    if (auto bytes = AssetRoot::ReadBytes(assetPath, &error)) font = FromMemory(*bytes, desc, error);
+    // The build's bake, when it was made with these settings; a damaged one is passed over.
+    const std::string bakedPath = BakedPath(assetPath);
+    if (bakedPath != assetPath && AssetRoot::Exists(bakedPath)) {
+        if (auto bytes = AssetRoot::ReadBytes(bakedPath, &error)) font = FromBaked(*bytes, error);
+        if (font && !(font->Desc() == desc))
+            font.reset();
+        else if (!font)
+            Log::Error(bakedPath, ": ", error, "; baking the TrueType file instead");
+        error.clear();
+    }
+    if (!font && AssetRoot::Exists(assetPath)) {
+        if (auto bytes = AssetRoot::ReadBytes(assetPath, &error)) font = FromMemory(*bytes, desc, error);
+    } else if (!font) {
+        error = "no such file";
+    }
     if (!font) {
         Log::Error(std::string(assetPath) + ": cannot load font: " + error);
         failed.insert(key);
@@ -253,6 +469,18 @@ std::shared_ptr<Font> Font::Load(std::string_view assetPath, const FontDesc& des
 
 bool Font::Check(std::string_view assetPath, Problems& problems) {
     std::string error;
+    const std::string bakedPath = BakedPath(assetPath);
+    if (bakedPath != assetPath && AssetRoot::Exists(bakedPath)) {
+        if (const auto baked = AssetRoot::ReadBytes(bakedPath, &error); baked && FromBaked(*baked, error))
+            return true;
+        // A damaged bake is not fatal while the TrueType file is there to bake from.
+        if (!AssetRoot::Exists(assetPath)) {
+            problems.AddFileProblem(bakedPath, error);
+            return false;
+        }
+        Log::Error(bakedPath, ": ", error);
+        error.clear();
+    }
     const auto bytes = AssetRoot::ReadBytes(assetPath, &error);
     if (bytes) {
         error = CheckTrueType(*bytes);

@@ -7,13 +7,19 @@
 // bake size. Because the atlas stores distances rather than coverage, one bake serves every text size:
 // the text shader turns the distance into a smooth edge at whatever scale the glyph is drawn.
 // What it does not: shape complex scripts, fall back to other faces, or bake characters later.
+//
+// Baking costs a noticeable moment at start-up, so the build bakes the game's face once
+// (tools/fontbake) into a ".font" file beside the TrueType file: Load reads that file when it was
+// baked with the asked-for settings and bakes at run time only when there is none (or it does not
+// match). The web build ships the baked file alone and has no rasteriser: FromMemory fails there.
 // Usage:
 //   std::shared_ptr<Engine::Font> font = Engine::Font::Default();   // fonts/DejaVuSans-Bold.ttf
 //   if (font) { const FontGlyph* g = font->Find('A'); Gfx::TextureHandle atlas = font->AtlasTexture(); }
 // Errors: Load logs one error per path and returns nullptr (a missing or unreadable file, a file that is
-// not a TrueType face, or one whose tables do not fit the file: see TrueTypeCheck.h); FromMemory returns
-// nullptr with the reason in `error`. Characters that were not baked lay out as the fallback glyph ('?').
-// Threads: baking and AtlasTexture() on the main thread; a baked font is read-only and may be read by
+// not a TrueType face, or one whose tables do not fit the file: see TrueTypeCheck.h); FromMemory and
+// FromBaked return nullptr with the reason in `error`. A damaged baked file is logged and passed over
+// for the TrueType file when there is one. Characters that were not baked lay out as the fallback glyph
+// ('?'). Threads: baking and AtlasTexture() on the main thread; a baked font is read-only and may be read by
 // worker jobs.
 #pragma once
 
@@ -56,6 +62,8 @@ struct FontDesc {
     int Padding = 8;         // atlas pixels of distance range around each glyph
     int AtlasWidth = 512;    // the height is the smallest power of two that holds every glyph
     std::string Characters;  // UTF-8; empty means printable ASCII
+
+    bool operator==(const FontDesc&) const = default;
 };
 
 class Font {
@@ -67,15 +75,30 @@ public:
     // Bakes a face from TrueType bytes; nullptr with `error` set when they are not a usable face.
     static std::shared_ptr<Font> FromMemory(const std::vector<uint8_t>& ttf, const FontDesc& desc,
                                             std::string& error);
-    // Reads a face from the asset folder and bakes it; the same path (with default desc) is baked once
-    // per process. nullptr, logged once per path, on failure.
+    // A font read back from the bytes ToBaked wrote; every count, size and rectangle is checked
+    // against the data before use. nullptr with `error` set when they are damaged.
+    static std::shared_ptr<Font> FromBaked(const std::vector<uint8_t>& baked, std::string& error);
+    // Reads a face from the asset folder: its baked file when that was baked with `desc`, else the
+    // TrueType file, baked here. Each path and desc is made once per process. nullptr, logged once
+    // per path, on failure.
     static std::shared_ptr<Font> Load(std::string_view assetPath, const FontDesc& desc = {});
+    // Where the build puts the baked copy of a TrueType file: "fonts/A.ttf" -> "fonts/A.font".
+    static std::string BakedPath(std::string_view assetPath);
     // The game's face (DefaultPath).
     static std::shared_ptr<Font> Default() { return Load(DefaultPath); }
-    // Start-up check of a face the game will draw with: reads and checks the file (the glyph library
-    // trusts every offset in it) and adds one problem line for `assetPath` when it is missing or
-    // damaged. True when the face is fit to load.
+    // Start-up check of a face the game will draw with: a sound baked file, or else the TrueType
+    // file read and checked (the glyph library trusts every offset in it); adds one problem line for
+    // `assetPath` when neither is fit. True when the face is fit to load.
     static bool Check(std::string_view assetPath, Problems& problems);
+
+    // The whole font (settings, metrics, glyphs, kerning, atlas, the source's hash) as the bytes
+    // FromBaked reads.
+    std::vector<uint8_t> ToBaked() const;
+    // What a baked file records of its source, so a stale one can be told from a current one.
+    static uint64_t HashSource(const std::vector<uint8_t>& ttf);
+    // HashSource of the TrueType bytes this font was baked from.
+    uint64_t SourceHash() const { return _sourceHash; }
+    const FontDesc& Desc() const { return _desc; }
 
     ~Font();
     Font(const Font&) = delete;
@@ -120,6 +143,8 @@ private:
     int _atlasWidth = 0;
     int _atlasHeight = 0;
     std::vector<uint8_t> _atlas;
+    FontDesc _desc;
+    uint64_t _sourceHash = 0;
     mutable Gfx::TextureHandle _texture;
 };
 

@@ -2,6 +2,9 @@
 // check statistics of picture regions, not golden images, and save a PNG of the frame on failure.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -429,16 +432,36 @@ TEST_F(GlRenderTest, ProgramBinariesAreCachedAndDamagedOnesRebuilt) {
     EXPECT_NEAR(draw().g, compiled.g, 0.01f);
     EXPECT_EQ(device->CachedProgramLoads(), 1);
 
-    // A torn write: half the file is gone.
     const std::filesystem::path file = files()[0];
-    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-    fresh();
-    EXPECT_NEAR(draw().g, compiled.g, 0.01f);
-    EXPECT_EQ(device->CachedProgramLoads(), 0);
-    // ... and stored whole again for the next start.
-    fresh();
-    draw();
-    EXPECT_EQ(device->CachedProgramLoads(), 1);
+    const auto damage = [&](const std::function<void(std::string&)>& how) {
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        how(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    // A torn write (half the file gone), and a binary whose bytes changed under an intact frame:
+    // each is passed over with one line, the program built from source and stored whole again.
+    const std::function<void(std::string&)> damages[] = {
+        [](std::string& b) { b.resize(b.size() / 2); },
+        [](std::string& b) {
+            for (size_t i = b.size() - 64; i < b.size(); ++i)
+                b[i] = static_cast<char>(~b[i]);
+        },
+    };
+    for (const auto& how : damages) {
+        damage(how);
+        LogCapture log;
+        fresh();
+        EXPECT_NEAR(draw().g, compiled.g, 0.01f);
+        EXPECT_EQ(device->CachedProgramLoads(), 0);
+        EXPECT_EQ(log.Count("program cache"), 1);
+        fresh();
+        draw();
+        EXPECT_EQ(device->CachedProgramLoads(), 1);
+    }
 }
 
 }  // namespace

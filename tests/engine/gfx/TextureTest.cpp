@@ -45,8 +45,9 @@ TEST(Texture, PngRoundTripThroughWriteAndLoad) {
     Image back;
     std::string error;
     ASSERT_TRUE(LoadPngFile(dir + "/flipped.png", back, error)) << error;
-    EXPECT_EQ(back.Rgba[0], 0);  // first row is now blue, white
-    EXPECT_EQ(back.Rgba[2], 255);
+    // The rows swap: blue, white on top now; every byte survives the row filters.
+    const std::vector<uint8_t> turned = {0, 0, 255, 255, 255, 255, 255, 128, 255, 0, 0, 255, 0, 255, 0, 255};
+    EXPECT_EQ(back.Rgba, turned);
     Texture::Destroy(h);
 }
 

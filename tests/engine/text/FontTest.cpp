@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <tuple>
+
+#include "engine/assets/Problems.h"
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture.h"
+#include "tests/engine/assets/AssetFolder.h"
 #include "tests/engine/text/TextTestSupport.h"
 
 namespace Engine {
@@ -96,6 +101,131 @@ TEST(Font, BadInputIsReportedNotBaked) {
     EXPECT_EQ(Font::Load("fonts/NoSuchFont.ttf"), nullptr);
     EXPECT_EQ(Font::Load("fonts/NoSuchFont.ttf"), nullptr);
     EXPECT_EQ(log.Count("NoSuchFont"), 1);  // once per path
+}
+
+std::vector<uint8_t> ShippedFace() {
+    Testing::GameFont();  // sets the asset root
+    return *AssetRoot::ReadBytes(Font::DefaultPath);
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Font, ABakedFileReadsBackAsTheFontItWasMadeFrom) {
+    std::string error;
+    const auto baked = Font::FromMemory(ShippedFace(), {}, error);
+    ASSERT_TRUE(baked) << error;
+    const std::vector<uint8_t> bytes = baked->ToBaked();
+    const auto read = Font::FromBaked(bytes, error);
+    ASSERT_TRUE(read) << error;
+
+    EXPECT_EQ(read->AtlasPixels(), baked->AtlasPixels());
+    EXPECT_EQ(read->AtlasHeight(), baked->AtlasHeight());
+    EXPECT_EQ(read->Desc(), baked->Desc());
+    EXPECT_EQ(read->SourceHash(), Font::HashSource(ShippedFace()));
+    EXPECT_FLOAT_EQ(read->LineHeight(), baked->LineHeight());
+    ASSERT_EQ(read->Glyphs().size(), baked->Glyphs().size());
+    for (size_t i = 0; i < baked->Glyphs().size(); ++i) {
+        const FontGlyph &a = baked->Glyphs()[i], &b = read->Glyphs()[i];
+        EXPECT_EQ(a.Codepoint, b.Codepoint);
+        EXPECT_EQ(std::tie(a.AtlasX, a.AtlasY, a.Width, a.Height),
+                  std::tie(b.AtlasX, b.AtlasY, b.Width, b.Height));
+        EXPECT_EQ(std::tie(a.OffsetX, a.OffsetY, a.Advance), std::tie(b.OffsetX, b.OffsetY, b.Advance));
+        EXPECT_EQ(a.UvMin, b.UvMin);
+        EXPECT_EQ(a.UvMax, b.UvMax);
+    }
+    EXPECT_EQ(read->Kerning('A', 'V'), baked->Kerning('A', 'V'));
+    EXPECT_EQ(read->Fallback().Codepoint, uint32_t('?'));
+    // Written again, the same bytes: the build's bake is stable.
+    EXPECT_EQ(read->ToBaked(), bytes);
+}
+
+TEST(Font, DamagedBakedFilesAreRefusedWithAReason) {
+    std::string error;
+    const auto font = Font::FromMemory(ShippedFace(), {}, error);
+    ASSERT_TRUE(font) << error;
+    const std::vector<uint8_t> good = font->ToBaked();
+    // Field offsets: magic 0, source hash 8, bake size 16, padding 20, atlas width 24, character
+    // bytes 28 (none), ascent 32, descent 36, line gap 40, atlas height 44, glyph count 48, glyphs 52.
+    const auto put = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    const size_t firstGlyph = 52;
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"wrong magic", put(good, 0, 0x21212121)},
+        {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+        {"cut in the glyphs", std::vector<uint8_t>(good.begin(), good.begin() + firstGlyph + 40)},
+        {"one atlas byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"a byte too many",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }()},
+        {"huge character list", put(good, 28, 0xFFFFFFF0u)},
+        {"atlas too tall", put(good, 44, 1u << 20)},
+        {"huge glyph count", put(good, 48, 0xFFFFFFFFu)},
+        {"more glyphs than bytes", put(good, 48, 60000)},
+        {"glyph past the atlas's right edge", put(good, firstGlyph + 4, 600)},
+        {"glyph with a negative height", put(good, firstGlyph + 16, 0xFFFFFFFFu)},
+        {"advance not a number", put(good, firstGlyph + 28, 0x7FC00000u)},
+        {"bake size out of range", put(good, 16, 0x7F800000u)},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_EQ(Font::FromBaked(c.Bytes, error), nullptr) << c.What;
+        EXPECT_NE(error.find("baked font"), std::string::npos) << c.What << ": " << error;
+    }
+    ASSERT_TRUE(Font::FromBaked(good, error)) << error;
+}
+
+TEST(Font, LoadTakesTheBakedFileAndFallsBackToTheFaceWhenItIsDamaged) {
+    const std::vector<uint8_t> face = ShippedFace();
+    std::string error;
+    const auto font = Font::FromMemory(face, {}, error);
+    ASSERT_TRUE(font) << error;
+    std::vector<uint8_t> baked = font->ToBaked();
+    // A tell-tale atlas: only the baked file has it.
+    baked.back() = 77;
+
+    Testing::AssetFolder folder;
+    folder.WriteAsset("fonts/OnlyBaked.font", AsText(baked));
+    folder.WriteAsset("fonts/Damaged.ttf", AsText(face));
+    folder.WriteAsset("fonts/Damaged.font", "PLWFONT1 cut short");
+    folder.WriteAsset("fonts/DamagedAlone.font", "PLWFONT1 cut short");
+    folder.WriteAsset("fonts/Other.ttf", AsText(face));
+    folder.WriteAsset("fonts/Other.font", AsText(baked));
+
+    Problems problems;
+    const auto onlyBaked = Font::Load("fonts/OnlyBaked.ttf");
+    ASSERT_TRUE(onlyBaked);
+    EXPECT_EQ(onlyBaked->AtlasPixels().back(), 77);
+    EXPECT_TRUE(Font::Check("fonts/OnlyBaked.ttf", problems)) << problems.ToString();
+
+    LogCapture log;
+    const auto damaged = Font::Load("fonts/Damaged.ttf");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->AtlasPixels(), font->AtlasPixels());
+    EXPECT_EQ(log.Count("Damaged.font"), 1);
+    EXPECT_TRUE(Font::Check("fonts/Damaged.ttf", problems)) << problems.ToString();
+
+    EXPECT_FALSE(Font::Check("fonts/DamagedAlone.ttf", problems));
+    EXPECT_NE(problems.ToString().find("DamagedAlone.font"), std::string::npos) << problems.ToString();
+    EXPECT_EQ(Font::Load("fonts/DamagedAlone.ttf"), nullptr);
+
+    // Other settings than the bake's: baked here from the face.
+    FontDesc smaller;
+    smaller.BakeSize = 32.f;
+    const auto bigger = Font::Load("fonts/Other.ttf", smaller);
+    ASSERT_TRUE(bigger);
+    EXPECT_EQ(bigger->BakeSize(), 32.f);
 }
 
 TEST(Font, DecodesUtf8AndReplacesMalformedBytes) {
