@@ -111,8 +111,12 @@ public:
         return RunUntilPlay(30);
     }
 
-    // One host frame: steer towards the next patch, now and then a gain that flies to the HUD.
+    // One host frame: steer towards the next patch, now and then a gain that flies to the HUD. The
+    // camera's fly-over, which the first steps into a new field start, is skipped with a tap the
+    // way a player skips it, so walking goes on.
     void Frame() {
+        if (_game->State()->Phase == GamePhase::FieldObserve)
+            App::TouchDriver::TapAt(glm::vec2(_desc.Screen) * 0.5f, 1);
         if (_desc.Walk) Steer();
         if (_desc.FlightEvery > 0 && _frame % _desc.FlightEvery == 0) {
             const auto currency = (_frame / _desc.FlightEvery) % 2 == 0 ? Systems::CurrencyType::Gold
