@@ -12,6 +12,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 REPS="${REPS:-3}"
+# The programs start the game: no sound device, and nothing recorded into the user's analytics.
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy PELLOW_ANALYTICS_CONSENT=0
 FILTER="${FILTER:-}"
 BUILD="$ROOT/build/release"
 OUT="$ROOT/out"
