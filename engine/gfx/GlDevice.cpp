@@ -375,7 +375,7 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
     const GlFormat f = FormatOf(d.Format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const size_t rowBytes = static_cast<size_t>(d.Width) * BytesPerPixel(d.Format);
-    std::vector<uint8_t> flipped;
+    std::vector<uint8_t>& flipped = _flipScratch;  // kept: a texture updated every frame reuses it
     for (int face = 0; face < tex->FaceCount(); ++face) {
         const auto& px = tex->Pixels(face);
         const uint8_t* data = px.empty() ? nullptr : px.data();

@@ -124,6 +124,7 @@ private:
     unsigned _boundDepthTex = 0;
     size_t _lastVertexUpload = 0;
     double _uploadSeconds = 0.0;
+    std::vector<uint8_t> _flipScratch;  // a texture's rows bottom-up for its upload
     uint64_t _drawsMade = 0;
     std::filesystem::path _programCache;
     int _cachedProgramLoads = 0;
