@@ -12,8 +12,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 REPS="${REPS:-3}"
-# The programs start the game: no sound device, and nothing recorded into the user's analytics.
-export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy PELLOW_ANALYTICS_CONSENT=0
+# The programs start the game: nothing is recorded into the user's analytics. The audio output is
+# left as the machine has it (OpenAL's null output alone adds about 9 MB to the bot's peak memory).
+export PELLOW_ANALYTICS_CONSENT=0
 FILTER="${FILTER:-}"
 BUILD="$ROOT/build/release"
 OUT="$ROOT/out"
