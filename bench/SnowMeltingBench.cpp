@@ -53,12 +53,15 @@ double MemoryBandwidth() {
     return bandwidth;
 }
 
+// The copy the bandwidth comes from, timed here on its own: its time is one 128 MB copy, and
+// GB_per_s what the frames below are measured against.
 void MemoryBandwidthBench(benchmark::State& state) {
+    const double bandwidth = MemoryBandwidth();
     for (auto _ : state)
-        benchmark::DoNotOptimize(MemoryBandwidth());
-    state.counters["GB_per_s"] = MemoryBandwidth() * 1e-9;
+        state.SetIterationTime(2.0 * static_cast<double>(size_t{128} << 20) / bandwidth);
+    state.counters["GB_per_s"] = bandwidth * 1e-9;
 }
-BENCHMARK(MemoryBandwidthBench)->Iterations(1);
+BENCHMARK(MemoryBandwidthBench)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What one patch's vertex refresh reads and writes: its vertices (read and written), weights,
 // noise, levels and ring links.

@@ -65,8 +65,9 @@ void FillLevelViewState(Systems::LevelViewState& view) {
     view.FlyingKeys = {JobList<Systems::FlyingCurrencyData>(10, Persistent, "LevelViewState.FlyingKeys"),
                        Batch(10)};
     view.PlayRequests = JobList<Systems::VfxPlayRequest>(2, Persistent, "LevelViewState.PlayRequests");
+    // Room for as many flights as the items they move: a looted heap's first gems grew it in play.
     view.BagAnimationData =
-        JobList<Systems::FlyingItemData>(1, Persistent, "LevelViewState.BagAnimationData");
+        JobList<Systems::FlyingItemData>(128, Persistent, "LevelViewState.BagAnimationData");
     view.BagAnimationItems = Batch(128);
     view.BagExchangeGems = {
         JobList<Systems::BagExchangeItemData>(64, Persistent, "LevelViewState.BagExchangeGems"), Batch(64)};

@@ -12,6 +12,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 REPS="${REPS:-3}"
+# The programs start the game: nothing is recorded into the user's analytics. The audio output is
+# left as the machine has it (OpenAL's null output alone adds about 9 MB to the bot's peak memory).
+export PELLOW_ANALYTICS_CONSENT=0
 FILTER="${FILTER:-}"
 BUILD="$ROOT/build/release"
 OUT="$ROOT/out"
@@ -30,6 +33,15 @@ for program in "$BUILD"/bench/*; do
   name="$(basename "$program")"
   if [ -n "$FILTER" ] && [[ "$name" != *"$FILTER"* ]]; then continue; fi
   echo "bench: $name"
+  if [ "$name" = StartupBench ]; then
+    # Not a Google Benchmark program: each run is a fresh process, and it prints its own table
+    # (cache, first, min, max, play, min, max, programs, cached), read back below.
+    if ! "$program" --runs "$REPS" >"$RAW/$name.log" 2>&1; then
+      echo "bench: $name exited with an error (see $RAW/$name.log)" >&2
+      failed=1
+    fi
+    continue
+  fi
   if ! "$program" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
       --benchmark_out="$RAW/$name.json" --benchmark_out_format=json \
       >"$RAW/$name.log" 2>&1; then
@@ -72,7 +84,8 @@ lines.append("# Benchmarks")
 lines.append("")
 lines.append(f"Commit {commit}; {cores} cores; load average (1, 5, 15 min) {load_before} before, "
              f"{load_after} after; {reps} repetitions, median and spread (coefficient of variation) "
-             "over them. Per-frame counters (p50, p99) are within one repetition.")
+             "over them (for start-up, the lowest and highest of its runs). Per-frame counters (p50, p99) "
+             "are within one repetition.")
 lines.append("")
 lines.append("| Benchmark | Median | Spread | Counters (median) |")
 lines.append("|---|---:|---:|---|")
@@ -115,6 +128,24 @@ for path in sorted(glob.glob(os.path.join(raw, "*.json"))):
             counters.append(f"{key}={value:.4g}")
         lines.append(f"| {data.get('context', {}).get('executable', name).split('/')[-1]}: {run} | "
                      f"{median['real_time']:.4g} {unit} | {spread} | {' '.join(counters)} |")
+
+# Start-up: the start-up program's own table, times from process start in milliseconds.
+startup = os.path.join(raw, "StartupBench.log")
+if os.path.exists(startup):
+    with open(startup) as f:
+        rows = [line.split() for line in f]
+    found = False
+    for row in rows:
+        if len(row) == 9 and row[0] in ("cold", "warm"):
+            cache = row[0]
+            first, first_lo, first_hi, play, play_lo, play_hi = (float(v) for v in row[1:7])
+            lines.append(f"| StartupBench: first frame, {cache} cache | {first:.4g} ms | "
+                         f"{first_lo:.4g}-{first_hi:.4g} ms | programs={row[7]} cached={row[8]} |")
+            lines.append(f"| StartupBench: first play frame, {cache} cache | {play:.4g} ms | "
+                         f"{play_lo:.4g}-{play_hi:.4g} ms |  |")
+            found = True
+    if not found:
+        errors.append("StartupBench: no cold or warm row in its table")
 
 # The slowest systems and component updates of the steady-play frame.
 frame = os.path.join(raw, "SystemFrameBench.json")

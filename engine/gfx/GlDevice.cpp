@@ -1,5 +1,6 @@
 #include "engine/gfx/GlDevice.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,19 @@
 #include "engine/gfx/Texture.h"
 
 namespace Engine::Gfx {
+
+namespace {
+
+// Adds the wall time of its scope to a running total (the device's upload time).
+struct UploadClock {
+    double& Total;
+    std::chrono::steady_clock::time_point Began = std::chrono::steady_clock::now();
+    ~UploadClock() {
+        Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+    }
+};
+
+}  // namespace
 
 struct GlDevice::GlMesh {
     uint32_t HandleId = 0;
@@ -278,6 +292,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
     _lastVertexUpload = 0;
     const GLenum usage = mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     if (g.HandleId != h.Id || g.LayoutVersion != mesh->LayoutVersion()) {
+        const UploadClock clock{_uploadSeconds};
         if (!g.Vao) {
             glGenVertexArrays(1, &g.Vao);
             glGenBuffers(Mesh::MaxStreams, g.Vbo);
@@ -318,6 +333,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
     for (int s = 0; s < Mesh::MaxStreams; ++s) {
         const Mesh::DirtyRange& d = mesh->StreamDirty(s);
         if (d.Empty()) continue;
+        const UploadClock clock{_uploadSeconds};
         glBindBuffer(GL_ARRAY_BUFFER, g.Vbo[s]);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(d.Begin),
                         static_cast<GLsizeiptr>(d.End - d.Begin), mesh->StreamData(s).data() + d.Begin);
@@ -325,6 +341,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
     }
     if (!mesh->IndexDirty().Empty()) {
         const Mesh::DirtyRange& d = mesh->IndexDirty();
+        const UploadClock clock{_uploadSeconds};
         glBindVertexArray(0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(d.Begin),
@@ -347,6 +364,7 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
         return &g;
     }
     const TextureDesc& d = tex->Desc();
+    const UploadClock clock{_uploadSeconds};
     if (g.Tex && g.HandleId != h.Id) {
         glDeleteTextures(1, &g.Tex);
         g.Tex = 0;
@@ -357,7 +375,7 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
     const GlFormat f = FormatOf(d.Format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const size_t rowBytes = static_cast<size_t>(d.Width) * BytesPerPixel(d.Format);
-    std::vector<uint8_t> flipped;
+    std::vector<uint8_t>& flipped = _flipScratch;  // kept: a texture updated every frame reuses it
     for (int face = 0; face < tex->FaceCount(); ++face) {
         const auto& px = tex->Pixels(face);
         const uint8_t* data = px.empty() ? nullptr : px.data();

@@ -69,6 +69,8 @@ public:
     int CachedProgramLoads() const { return _cachedProgramLoads; }
     // Bytes sent to vertex buffers by the last Draw of a mesh (after its first full upload).
     size_t LastVertexUploadBytes() const { return _lastVertexUpload; }
+    // Wall time spent sending mesh and texture data to the driver, since the device was made.
+    double UploadSeconds() const { return _uploadSeconds; }
     // The format a target actually got (RGBA16F may become RGBA8).
     TextureFormat AllocatedFormat(RenderTargetHandle h);
 
@@ -121,6 +123,8 @@ private:
     unsigned _boundColorTex = 0;
     unsigned _boundDepthTex = 0;
     size_t _lastVertexUpload = 0;
+    double _uploadSeconds = 0.0;
+    std::vector<uint8_t> _flipScratch;  // a texture's rows bottom-up for its upload
     uint64_t _drawsMade = 0;
     std::filesystem::path _programCache;
     int _cachedProgramLoads = 0;

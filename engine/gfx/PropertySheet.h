@@ -31,6 +31,20 @@ using PropertyValue = std::variant<float, glm::vec4, glm::mat4, TextureBinding, 
 
 class PropertySheet {
 public:
+    PropertySheet() = default;
+    PropertySheet(const PropertySheet& other) : _values(other._values) {}
+    PropertySheet(PropertySheet&&) noexcept = default;
+    PropertySheet& operator=(PropertySheet&&) noexcept = default;
+    // Takes the other sheet's values into this sheet's own storage: a sheet copied over every frame
+    // (a material refreshed from its source) keeps its nodes instead of freeing and making them anew.
+    PropertySheet& operator=(const PropertySheet& other) {
+        if (this != &other) {
+            Clear();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+
     void SetFloat(int id, float v) { Set(id, v); }
     void SetInt(int id, int v) { Set(id, static_cast<float>(v)); }
     void SetVector(int id, const glm::vec4& v) { Set(id, v); }
@@ -53,31 +67,50 @@ public:
     glm::mat4 GetMatrix(int id, const glm::mat4& fallback = glm::mat4(1.f)) const;
     TextureBinding GetTexture(int id) const;
 
-    void Remove(int id) { _values.erase(id); }
-    void Clear() { _values.clear(); }
+    // Removed values keep their storage for the next new id (see Slot).
+    void Remove(int id) {
+        if (auto node = _values.extract(id)) _spare.push_back(std::move(node));
+    }
+    void Clear() {
+        while (!_values.empty())
+            _spare.push_back(_values.extract(_values.begin()));
+    }
     bool Empty() const { return _values.empty(); }
     int Count() const { return static_cast<int>(_values.size()); }
     // Copies every value of `other` over this sheet's values.
     void CopyFrom(const PropertySheet& other) {
         for (const auto& [id, v] : other._values)
-            _values[id] = v;
+            Slot(id) = v;
     }
     const std::unordered_map<int, PropertyValue>& Values() const { return _values; }
 
 private:
+    using Map = std::unordered_map<int, PropertyValue>;
+
+    // The value under `id`, made from a spare node when there is one. Steady frames that remove
+    // and set the same ids (temporary targets, refreshed materials) then allocate nothing.
+    PropertyValue& Slot(int id) {
+        if (auto it = _values.find(id); it != _values.end()) return it->second;
+        if (_spare.empty()) return _values[id];
+        Map::node_type node = std::move(_spare.back());
+        _spare.pop_back();
+        node.key() = id;
+        return _values.insert(std::move(node)).position->second;
+    }
     template <typename T>
     void Set(int id, T&& v) {
-        _values[id] = std::forward<T>(v);
+        Slot(id) = std::forward<T>(v);
     }
     template <typename T>
     void SetArray(int id, const T* v, int count) {
-        auto& slot = _values[id];
+        auto& slot = Slot(id);
         if (!std::holds_alternative<std::vector<T>>(slot)) slot = std::vector<T>{};
         auto& vec = std::get<std::vector<T>>(slot);
         vec.assign(v, v + (count > 0 ? count : 0));
     }
 
-    std::unordered_map<int, PropertyValue> _values;
+    Map _values;
+    std::vector<Map::node_type> _spare;
 };
 
 }  // namespace Engine::Gfx

@@ -349,24 +349,29 @@ void RenderContext::Run(const DrawRenderersWork& w) {
                 if (pass >= 0) break;
             }
             if (pass < 0) continue;
-            _items.push_back(DrawItem{r, mat, meshHandle, sub, pass, queue, depth, m});
+            _items.push_back(
+                DrawItem{r, mat, meshHandle, sub, pass, queue, depth, m, static_cast<int>(_items.size())});
         }
     }
 
+    // Equal keys keep their order through the Order tie-break: a stable sort without the buffer
+    // std::stable_sort takes from the heap on every call.
     switch (w.Drawing.Sorting) {
         case SortingCriteria::None:
             break;
         case SortingCriteria::CommonOpaque:
-            std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+            std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
                 if (a.Queue != b.Queue) return a.Queue < b.Queue;
                 if (a.Depth != b.Depth) return a.Depth < b.Depth;
-                return a.Mat < b.Mat;
+                if (a.Mat != b.Mat) return a.Mat < b.Mat;
+                return a.Order < b.Order;
             });
             break;
         case SortingCriteria::CommonTransparent:
-            std::stable_sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+            std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
                 if (a.Queue != b.Queue) return a.Queue < b.Queue;
-                return a.Depth > b.Depth;
+                if (a.Depth != b.Depth) return a.Depth > b.Depth;
+                return a.Order < b.Order;
             });
             break;
     }

@@ -156,6 +156,7 @@ private:
         int Queue;
         float Depth;
         glm::mat4 Matrix;
+        int Order;  // place in the list before sorting: ties keep it
     };
 
     void Run(const Command& c);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/gfx/GfxTypes.h"
 #include "engine/gfx/Handles.h"
@@ -40,7 +41,8 @@ public:
 
     const RenderTargetDesc& Desc() const { return _desc; }
     const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    // Assigned in place: a pooled target renamed every frame keeps its name's storage.
+    void SetName(std::string_view name) { _name.assign(name); }
 
 private:
     RenderTargetDesc _desc;

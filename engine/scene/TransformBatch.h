@@ -121,6 +121,12 @@ JobHandle ScheduleTransformJob(const Job& job, const TransformBatch& batch, JobH
     const std::vector<Transform*>* transforms = nullptr;
     const int batchSize = batch.Prepare(transforms);
     const int length = static_cast<int>(transforms->size());
+    // One batch with nothing to wait for (the HUD's coin flights: a few dozen transforms) costs
+    // less run here and now than the wake-up of a worker and the hand-back.
+    if (length <= batchSize && length <= TransformBatch::MinPerJob && dependsOn.IsCompleted()) {
+        Wrapper{job, transforms}.Execute(0, length);
+        return {};
+    }
     const JobHandle handle = Jobs::ScheduleBatch(Wrapper{job, transforms}, length, batchSize, dependsOn);
     batch.Track(transforms, handle);
     TransformBatch::TrackInFlight(handle);

@@ -68,7 +68,7 @@ TEST_F(GlobalStateTest, ConstructionMakesEveryLongLivedContainerOnce) {
         {"FlyingKeys.Data", view.FlyingKeys.Data.Capacity(), 10},
         {"FlyingKeys.Roots", view.FlyingKeys.Roots.Capacity(), 10},
         {"PlayRequests", view.PlayRequests.Capacity(), 2},
-        {"BagAnimationData", view.BagAnimationData.Capacity(), 1},
+        {"BagAnimationData", view.BagAnimationData.Capacity(), 128},  // as many as the items it moves
         {"BagAnimationItems", view.BagAnimationItems.Capacity(), 128},
         {"BagExchangeGems.Data", view.BagExchangeGems.Data.Capacity(), 64},
         {"BagExchangeGems.Transforms", view.BagExchangeGems.Transforms.Capacity(), 64},

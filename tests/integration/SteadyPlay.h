@@ -96,7 +96,7 @@ public:
         if (!_desc.Walk) return true;
         PlanRoute();
         if (_route.empty()) return Fail(error, "the level has no snow patch to walk over");
-        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 0, StickCentre});
+        Engine::PointerQueue::Push({Engine::PointerEventType::Down, 0, StickCentre()});
         return true;
     }
 
@@ -111,8 +111,12 @@ public:
         return RunUntilPlay(30);
     }
 
-    // One host frame: steer towards the next patch, now and then a gain that flies to the HUD.
+    // One host frame: steer towards the next patch, now and then a gain that flies to the HUD. The
+    // camera's fly-over, which the first steps into a new field start, is skipped with a tap the
+    // way a player skips it, so walking goes on.
     void Frame() {
+        if (_game->State()->Phase == GamePhase::FieldObserve)
+            App::TouchDriver::TapAt(glm::vec2(_desc.Screen) * 0.5f, 1);
         if (_desc.Walk) Steer();
         if (_desc.FlightEvery > 0 && _frame % _desc.FlightEvery == 0) {
             const auto currency = (_frame / _desc.FlightEvery) % 2 == 0 ? Systems::CurrencyType::Gold
@@ -153,9 +157,11 @@ public:
     }
 
 private:
-    static constexpr glm::vec2 StickCentre{270.0f, 240.0f};
-    static constexpr float StickReach = 120.0f;  // past the joystick's rim: full deflection
-    static constexpr float Arrived = 0.35f;      // world units from a waypoint
+    // The thumb rests at (270, 240) of a 540 x 960 screen and reaches 120 pixels, past the joystick's
+    // rim (full deflection); other screen sizes scale both.
+    glm::vec2 StickCentre() const { return glm::vec2(_desc.Screen) * glm::vec2(0.5f, 0.25f); }
+    float StickReach() const { return static_cast<float>(_desc.Screen.x) * (120.0f / 540.0f); }
+    static constexpr float Arrived = 0.35f;  // world units from a waypoint
 
     bool Fail(std::string* error, std::string why) {
         if (error) *error = std::move(why);
@@ -214,7 +220,8 @@ private:
         }
         const glm::vec2 direction = distance > 1e-4f ? to / distance : glm::vec2(1.0f, 0.0f);
         // The stick's x is world x and its y world z.
-        Engine::PointerQueue::Push({Engine::PointerEventType::Drag, 0, StickCentre + direction * StickReach});
+        Engine::PointerQueue::Push(
+            {Engine::PointerEventType::Drag, 0, StickCentre() + direction * StickReach()});
     }
 
     SteadyPlayDesc _desc;

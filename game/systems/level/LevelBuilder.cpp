@@ -7,6 +7,7 @@
 #include "core/pools/EnginePoolAllocatorHelper.h"
 #include "core/pools/EnginePoolImpostorAllocator.h"
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/base/Time.h"
 #include "engine/gfx/MeshFilter.h"
 #include "engine/math/MathUtil.h"
@@ -75,9 +76,22 @@ glm::ivec2 PickFreeCell(const Engine::JobList<int32_t>& freeCells, int width) {
     return Field::Unflatten(cell, {width, width});
 }
 
+int s_fieldWidthCap = LevelBuilder::MaxFieldWidth;
+
 }  // namespace
 
 // ---- Field layout -----------------------------------------------------------------------------------
+
+int LevelBuilder::FieldWidthCap() {
+    return s_fieldWidthCap;
+}
+
+void LevelBuilder::SetFieldWidthCap(int width) {
+    static const bool registered =
+        (Engine::StaticResets::Register([] { s_fieldWidthCap = MaxFieldWidth; }), true);
+    (void)registered;
+    s_fieldWidthCap = std::clamp(width, 1, LargestFieldWidth);
+}
 
 int LevelBuilder::FindNearestCell(const CellGrid& grid, glm::ivec2 field) {
     for (int y = 0; y < field.y; ++y)
@@ -89,9 +103,9 @@ int LevelBuilder::FindNearestCell(const CellGrid& grid, glm::ivec2 field) {
 int LevelBuilder::FindGridEntrance(const CellGrid& grid, glm::ivec2 field) {
     const int row = FindNearestCell(grid, field);
     if (row < 0) return -1;
-    std::array<int, MaxFieldWidth> candidates{};
+    std::array<int, LargestFieldWidth> candidates{};
     int count = 0;
-    for (int x = 0; x < field.x && count < MaxFieldWidth; ++x) {
+    for (int x = 0; x < field.x && count < LargestFieldWidth; ++x) {
         const int cell = Field::Flatten({x, row}, field);
         if (NonEmpty(grid, cell)) candidates[static_cast<size_t>(count++)] = cell;
     }
@@ -169,7 +183,7 @@ void LevelBuilder::SpawnField(GlobalState& state, int fieldId) {
 Utils::FieldGeneration::FieldGenerationConfig LevelBuilder::FieldConfig(
     const Utils::FieldGeneration::FieldGenerationConfig& authored, int level) {
     Utils::FieldGeneration::FieldGenerationConfig config = authored;
-    const int width = std::min(level + 3, MaxFieldWidth);
+    const int width = std::min(level + 3, FieldWidthCap());
     config.FieldWidth = config.FieldHeight = width;
     if (std::min(std::max(static_cast<float>(level) * 0.25f, 0.0f), 1.0f) <= 0.25f) config.FillAmount = 1.0f;
     return config;

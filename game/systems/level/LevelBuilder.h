@@ -35,17 +35,25 @@ public:
 
     // Every field is laid out so that its entrance patch sits here, at the end of the bridge.
     static constexpr glm::vec3 EntranceCentre{-0.45f, 0.0f, 43.5f};
+    // The game's largest field; the levels after it keep this width.
     static constexpr int MaxFieldWidth = 7;
+    // How far a stress run may raise the cap (the benchmarks' 15 x 15 field).
+    static constexpr int LargestFieldWidth = 15;
     static constexpr int MinHeaps = 4, MaxHeaps = 7;          // [min, max)
     static constexpr int MinHeapGems = 15, MaxHeapGems = 35;  // [min, max)
     static constexpr float HeapUseRadiusSq = 6.25f;
     static constexpr float SingleGemUseRadiusSq = 0.9025f;
     static constexpr int TeleportKeySlots = 5;
 
+    // The widest field a level gets: MaxFieldWidth unless SetFieldWidthCap raised it (clamped to
+    // [1, LargestFieldWidth]); back to MaxFieldWidth on a static reset.
+    static int FieldWidthCap();
+    static void SetFieldWidthCap(int width);
+
     // The whole level, in order: analytics start, keys, snow field, timers, camp, teleport, arrow.
     static void SpawnField(GlobalState& state, int fieldId);
     // The generator settings of a level: the authored ones with the level's field size (and, for the
-    // first levels, a full fill).
+    // first levels, a full fill). The size grows with the level up to FieldWidthCap().
     static Utils::FieldGeneration::FieldGenerationConfig FieldConfig(
         const Utils::FieldGeneration::FieldGenerationConfig& authored, int level);
     // Field, patches, gems and walls; returns the centre of the level-end cell.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Random.h"
+#include "engine/base/StaticResets.h"
 #include "engine/jobs/Memory.h"
 #include "engine/scene/GameObject.h"
 #include "game/events/CompleteJobAtFrameStartEvent.h"
@@ -87,13 +88,19 @@ void ClearLevel(LoadedLevel& level) {
 TEST(LevelBuilder, FieldGrowsWithTheLevelAndRunsFromEntranceToEnd) {
     LoadedLevel level;
     ASSERT_NE(level.State, nullptr);
+    // A raised cap (the benchmarks' stress field) lets later levels grow past the game's 7 x 7.
     const struct {
         int IslandId, Width;
         bool AllFloor;
-    } cases[] = {{0, 3, true}, {1, 4, true}, {2, 5, false}, {4, 7, false}, {9, 7, false}};
+        int Cap = LevelBuilder::MaxFieldWidth;
+    } cases[] = {{0, 3, true},      {1, 4, true},    {2, 5, false},       {4, 7, false},
+                 {9, 7, false},     {12, 7, false},  {12, 15, false, 15}, {9, 12, false, 15},
+                 {2, 5, false, 15}, {4, 4, false, 4}};
     for (const auto& c : cases) {
+        LevelBuilder::SetFieldWidthCap(c.Cap);
         for (uint32_t seed : {1u, 7u, 1234u}) {
-            SCOPED_TRACE(testing::Message() << "level " << c.IslandId << " seed " << seed);
+            SCOPED_TRACE(testing::Message()
+                         << "level " << c.IslandId << " cap " << c.Cap << " seed " << seed);
             const BuiltField field = Build(level, c.IslandId, seed);
             BattleState& battle = level.Battle();
 
@@ -129,6 +136,9 @@ TEST(LevelBuilder, FieldGrowsWithTheLevelAndRunsFromEntranceToEnd) {
             ClearLevel(level);
         }
     }
+    // A static reset brings the game's own cap back.
+    Engine::StaticResets::ResetAll();
+    EXPECT_EQ(LevelBuilder::FieldWidthCap(), LevelBuilder::MaxFieldWidth);
 }
 
 TEST(LevelBuilder, WallsFenceEveryOutlineSideOnceButTheEntrance) {
