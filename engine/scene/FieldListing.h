@@ -72,6 +72,8 @@ public:
             return RefKind(FieldReadContext::TypeName(typeid(typename IsRef<F>::Target)));
         } else if constexpr (IsVector<F>::value) {
             return Join({"list of ", KindOf<typename F::value_type>()});
+        } else if constexpr (requires { FieldKind<F>::Expected; }) {
+            return std::string(FieldKind<F>::Expected);
         } else if constexpr (Reflectable<F>) {
             return "object";
         } else {
