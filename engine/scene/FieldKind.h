@@ -35,6 +35,7 @@
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Problems.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldLimit.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectRemap.h"
 #include "engine/scene/Ref.h"
@@ -62,7 +63,9 @@ struct RefTarget {
 // own context resolves references too.
 class FieldReadContext {
 public:
-    FieldReadContext(std::string file, Problems& problems) : _file(std::move(file)), _problems(&problems) {}
+    // `pointer` is where the value read first sits in the file ("" for the document itself).
+    FieldReadContext(std::string file, Problems& problems, std::string pointer = {})
+        : _file(std::move(file)), _problems(&problems), _pointer(std::move(pointer)) {}
     virtual ~FieldReadContext() = default;
 
     const std::string& File() const { return _file; }
@@ -110,42 +113,6 @@ protected:
     bool _everyFieldRequired = false;
 };
 
-// A check a field's value must pass once it is read: a bound on a number or a count, or text that is
-// not blank. Made by the functions below; What overrides the description where a plain bound would
-// not tell the author why ("a field of view in (0, 180) degrees").
-struct Limit {
-    enum class Kind { AtLeast, Above, InRange, Between, NotBlank };
-    Kind Rule = Kind::AtLeast;
-    double Min = 0.0;
-    double Max = 0.0;
-    std::string_view What;
-
-    bool Holds(double value) const;
-    bool Holds(const std::string& text) const;
-    // "a number >= 0", "an integer in [2, 256]", "a caption (a string with text to show)".
-    std::string Describe(bool integer) const;
-};
-// value >= min
-constexpr Limit AtLeast(double min) {
-    return {Limit::Kind::AtLeast, min, 0.0, {}};
-}
-// value > min
-constexpr Limit Above(double min) {
-    return {Limit::Kind::Above, min, 0.0, {}};
-}
-// min <= value <= max
-constexpr Limit InRange(double min, double max) {
-    return {Limit::Kind::InRange, min, max, {}};
-}
-// min < value < max
-constexpr Limit Between(double min, double max, std::string_view what = {}) {
-    return {Limit::Kind::Between, min, max, what};
-}
-// A string with something in it besides spaces: text a player reads.
-constexpr Limit NotBlank(std::string_view what = "a caption (a string with text to show)") {
-    return {Limit::Kind::NotBlank, 0.0, 0.0, what};
-}
-
 // Optional names of an enum's values for prefab files:
 //   template <> struct Engine::EnumNames<CurrencyType> {
 //       static constexpr std::pair<const char*, CurrencyType> Values[] = {{"Gold", CurrencyType::Gold}};
@@ -175,6 +142,8 @@ public:
     void Claim(std::string_view key) { _seen.push_back(key); }
     // Reports every key of the object that no Field or Claim named.
     void ReportUnknownKeys();
+    // The keys named so far.
+    std::span<const std::string_view> Claimed() const { return _seen; }
 
 private:
     // The field's value, or nullptr when it is absent (reported when every field is required).

@@ -39,6 +39,13 @@ public:
         }
     }
 
+    // A field with a limit lists it after its kind: "number, a number > 0".
+    template <class F>
+    void Field(std::string_view name, F& field, const Limit& limit) {
+        Field(name, field);
+        Rows.back().Kind += ", " + limit.Describe(std::is_integral_v<F>);
+    }
+
     std::vector<FieldRow> Rows;
 
     template <class F>

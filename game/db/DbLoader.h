@@ -96,7 +96,6 @@ private:
     void ReadFieldConfig(Fields& f, std::string_view key, UIDb::FieldGenerationConfig& config);
     void ReadPlacement(Fields& f, std::string_view key, ExchangerUIPlacement& placement);
     void ReadSpawnInfos(Fields& f, std::string_view key, std::vector<SafeAreaSpawnInfo>& infos, Table which);
-    void ReadCurve(Fields& f, std::string_view key, Corvane::Core::AnimationCurve& curve);
     template <class E>
     void ReadResource(Fields& f, std::string_view key, Systems::SerializedResource<E>& resource,
                       int minAmount);
@@ -114,10 +113,6 @@ private:
     template <class T>
     void ReadMediaList(Fields& f, std::string_view key, std::vector<AssetRef<T>>& refs, std::string_view what,
                        std::string_view extension, int minCount);
-    // A string naming an existing file with `extension`; false after reporting. Null gives an empty
-    // path and true only when `nullable`.
-    bool ReadPath(const Engine::JsonReader& node, std::string& path, std::string_view what,
-                  std::string_view extension, bool nullable);
 
     // The cursor at a key the code needs; an absent key is reported as "expected <what>, but the key is
     // missing" and gives an empty cursor that reads quietly.
@@ -126,10 +121,6 @@ private:
     // Numbers with the ranges the code relies on.
     void ReadPositive(Fields& f, std::string_view key, float& value);
     void ReadNonNegative(Fields& f, std::string_view key, float& value);
-    void ReadAtLeast(Fields& f, std::string_view key, int& value, int min);
-    void ReadFov(Fields& f, std::string_view key, float& value);
-    // Text a player reads on a screen: a string with something in it.
-    void ReadCaption(Fields& f, std::string_view key, std::string& value);
 
     Engine::Scene& _scene;
     Engine::PrefabLoader& _prefabs;
