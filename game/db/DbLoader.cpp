@@ -170,7 +170,7 @@ void DbLoader::ReadCameraSettings(Fields& outer, std::string_view key, CameraSet
     settings.CampSetup = ReadAsset<CameraSetup>(f, "CampSetup", "a CameraSetup asset", readSetup);
     ReadMedia(f, "RenderPipeline", settings.RenderPipeline, "a render pipeline asset", ".json");
     ReadMedia(f, "LightRenderPipeline", settings.LightRenderPipeline, "a render pipeline asset", ".json");
-    ReadPositive(f, "BlendDistance", settings.BlendDistance);
+    f.Reflect(settings);
     f.Finish();
 }
 

@@ -2,6 +2,9 @@
 // game relies on, and reports every fault (not just the first) as one line
 // `file: /json/pointer: expected ...`. Nothing is defaulted: a key the code needs must be written, and a
 // key the code does not know is a fault too. The file format is documented in assets/README.md.
+// An entry's plain values are the fields its Reflect lists (with their limits), read by the same field
+// kinds as prefabs; this loader reads the rest: the asset cache, references to templates and media,
+// amounts of a currency, ids into other tables, and the rules between two fields.
 //
 // Usage (the host, before the root component is created):
 //   Engine::Problems problems;
@@ -46,7 +49,8 @@ public:
     static void RegisterComponents();
 
 private:
-    // The keys of one JSON object, collected as they are read so the unknown ones can be rejected.
+    // One JSON object: its reflected values, and the keys the loader reads itself, so the unknown ones
+    // can be rejected.
     class Fields;
     enum class Table { Exchangers, Shops, SleepPoints };
     struct IdCheck {

@@ -39,6 +39,7 @@ protected:
     // Only kinds are made.
     ExchangerDescriptionBase() = default;
 
+public:
     // The values every exchanger file holds; its view is read by the loader as a reference.
     template <class V>
     void Reflect(V& v) {

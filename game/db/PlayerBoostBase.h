@@ -63,6 +63,7 @@ protected:
     // The charge part of Apply: the price at the current level, in the boost's currency.
     void Charge(const GlobalState& state) const;
 
+public:
     // The values every boost file holds; its icon and price are read by the loader as references,
     // and each kind adds its own values in its own Reflect.
     template <class V>
