@@ -30,7 +30,7 @@ void FieldReadContext::Problem(std::string_view expected) {
 }
 
 void FieldReadContext::ReadReference(const Json& json, const RefTarget& target,
-                                     std::function<void(SceneObject*)>) {
+                                     std::function<void(SceneObject*)>&& /*bind*/) {
     Problem("no reference to a " + target.TypeName() + " here (only prefabs hold them), got " +
             Describe(json));
 }
@@ -87,7 +87,7 @@ bool Limit::Holds(const std::string& text) const {
 
 std::string Limit::Describe(bool integer) const {
     if (!What.empty()) return std::string(What);
-    const std::string kind = integer ? "an integer" : "a number";
+    std::string kind = integer ? "an integer" : "a number";
     switch (Rule) {
         case Kind::AtLeast:
             return kind + " >= " + Number(Min);

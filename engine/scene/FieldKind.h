@@ -78,7 +78,7 @@ public:
     // target (nullptr for null); it may run later, once the whole prefab tree exists. Only prefabs
     // hold references: the plain context reports one as a fault.
     virtual void ReadReference(const Json& json, const RefTarget& target,
-                               std::function<void(SceneObject*)> bind);
+                               std::function<void(SceneObject*)>&& bind);
 
     // Configuration is read with every field required (nothing is defaulted there); prefabs and scenes
     // leave an absent field at its default.

@@ -39,7 +39,7 @@ public:
     bool Failed() const { return _nestedFailures > 0 || _problems->Reported() != _reportedAtStart; }
 
     void ReadReference(const Json& json, const RefTarget& target,
-                       std::function<void(SceneObject*)> bind) override {
+                       std::function<void(SceneObject*)>&& bind) override {
         if (json.is_null()) {
             bind(nullptr);
             return;

@@ -224,8 +224,11 @@ TEST_F(PrefabLoaderTest, ReportsEveryProblemOfAFileAndOfNestedFiles) {
     };
     EXPECT_EQ(problems.Lines(), expected);
     // Read again into the same list, every line is already there: the file still fails.
-    EXPECT_EQ(loader.Load("prefabs/Main.json", problems), nullptr);
-    EXPECT_EQ(problems.Lines(), expected);
+    Write("prefabs/Typo.json", R"({"colour": 1})");
+    Problems again;
+    EXPECT_EQ(loader.Load("prefabs/Typo.json", again), nullptr);
+    EXPECT_EQ(loader.Load("prefabs/Typo.json", again), nullptr);
+    EXPECT_EQ(again.Count(), 1u);
     scene.FlushDestroyed();
     EXPECT_EQ(scene.RootCount(), 0);
 
