@@ -215,6 +215,9 @@ std::optional<json> LoadJsonFile(std::string_view relativePath, Problems& proble
 JsonReader::JsonReader(std::string file, const json& root, Problems& problems)
     : _file(std::move(file)), _node(&root), _problems(&problems) {}
 
+JsonReader::JsonReader(std::string file, std::string pointer, const json& node, Problems& problems)
+    : _file(std::move(file)), _pointer(std::move(pointer)), _node(&node), _problems(&problems) {}
+
 const json& JsonReader::Node() const {
     static const json Null;
     return _node ? *_node : Null;
@@ -488,16 +491,63 @@ bool JsonReader::Get(glm::vec2& value) const {
 bool JsonReader::Get(glm::vec3& value) const {
     return ReadVector(*this, value, Expected(value));
 }
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#rrggbb" or "#rrggbbaa" -> colour in [0, 1]; false when malformed.
+bool ParseHexColour(const std::string& text, glm::vec4& colour) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    float channels[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+        const int hi = HexDigit(text[1 + i * 2]);
+        const int lo = HexDigit(text[2 + i * 2]);
+        if (hi < 0 || lo < 0) return false;
+        channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    colour = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+}  // namespace
+
 bool JsonReader::Get(glm::vec4& value) const {
+    if (!Valid()) return false;
+    if (_node->is_string()) {
+        glm::vec4 colour;
+        if (!ParseHexColour(_node->get_ref<const std::string&>(), colour))
+            return Fail("a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        value = colour;
+        return true;
+    }
+    if (_node->is_object() && (_node->contains("r") || _node->contains("g") || _node->contains("b"))) {
+        constexpr std::string_view Channels[] = {"r", "g", "b", "a"};
+        glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
+        bool ok = Read("r", colour.r) & Read("g", colour.g) & Read("b", colour.b);
+        ok = (!Has("a") || Read("a", colour.a)) && ok;
+        ok = RejectUnknownKeys(std::span<const std::string_view>(Channels)) && ok;
+        if (ok) value = colour;
+        return ok;
+    }
     return ReadVector(*this, value, Expected(value));
 }
 bool JsonReader::Get(glm::ivec2& value) const {
     return ReadVector(*this, value, Expected(value));
 }
+bool JsonReader::Get(glm::ivec3& value) const {
+    return ReadVector(*this, value, Expected(value));
+}
 
 bool JsonReader::Get(glm::quat& value) const {
+    if (!Valid()) return false;
+    if (_node->is_array() && _node->size() == 3) return GetEuler(value);
     float c[4];
-    if (!Valid() || !ReadComponents(*this, c, Expected(value))) return false;
+    if (!ReadComponents(*this, c, Expected(value))) return false;
     const glm::quat q(c[3], c[0], c[1], c[2]);
     const float length = glm::length(q);
     if (!(length > 1e-6f)) return Fail("a non-zero quaternion [x, y, z, w]");
@@ -549,13 +599,47 @@ bool JsonReader::GetAtLeast(float& value, float min) const {
     return true;
 }
 
-bool JsonReader::GetAssetPath(std::string& value) const {
+bool JsonReader::GetInteger(std::int64_t& value, std::int64_t min, std::int64_t max) const {
     if (!Valid()) return false;
-    if (!_node->is_string()) return Fail("a path of an asset file");
-    const std::string path = _node->get<std::string>();
+    std::int64_t v = 0;
+    if (!IntegerValue(*_node, v) || v < min || v > max)
+        return Fail("an integer in [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+    value = v;
+    return true;
+}
+
+std::string JsonReader::AssetPathExpectation(const AssetPathKind& kind) {
+    std::string text(kind.What);
+    if (kind.Extension.empty()) return kind.Nullable ? text + " or null" : text;
+    text += " (a " + std::string(kind.Extension) + " path in the asset folder";
+    text += kind.Nullable ? " or null)" : ")";
+    return text;
+}
+
+bool JsonReader::GetAssetPath(std::string& value, const AssetPathKind& kind) const {
+    if (!Valid()) return false;
+    if (_node->is_null() && kind.Nullable) {
+        value.clear();
+        return true;
+    }
+    if (!_node->is_string()) return Fail(AssetPathExpectation(kind));
+    const std::string& path = _node->get_ref<const std::string&>();
+    const std::string got = "expected " + AssetPathExpectation(kind) + ", got " + DescribeValue(*_node);
+    const bool extensionOk =
+        path.size() >= kind.Extension.size() && path.ends_with(kind.Extension) && path != kind.Extension;
+    if (!extensionOk) {
+        Problem(got);
+        return false;
+    }
     const ResolveResult resolved = AssetRoot::Resolve(path);
-    if (!resolved) return Fail("a relative path inside the asset folder");
-    if (!AssetRoot::Exists(path)) return Fail("a path of an existing asset file");
+    if (!resolved) {
+        Problem(got + " (" + resolved.Error + ")");
+        return false;
+    }
+    if (!AssetRoot::Exists(path)) {
+        Problem(got + " (file not found)");
+        return false;
+    }
     value = path;
     return true;
 }
@@ -622,9 +706,9 @@ bool JsonReader::ReadAtLeast(std::string_view key, float& value, float min) cons
     return child.Valid() && child.GetAtLeast(value, min);
 }
 
-bool JsonReader::ReadAssetPath(std::string_view key, std::string& value) const {
-    const JsonReader child = Require(key, "a path of an asset file");
-    return child.Valid() && child.GetAssetPath(value);
+bool JsonReader::ReadAssetPath(std::string_view key, std::string& value, const AssetPathKind& kind) const {
+    const JsonReader child = Require(key, AssetPathExpectation(kind));
+    return child.Valid() && child.GetAssetPath(value, kind);
 }
 
 // ---- Key checks ---------------------------------------------------------------------------------------

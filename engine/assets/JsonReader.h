@@ -51,6 +51,15 @@ std::optional<nlohmann::json> LoadJsonFile(std::string_view relativePath, Proble
 // Parses text already in memory; `file` names it in problem lines.
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view file, Problems& problems);
 
+// What an asset path field names, for its check and its messages: {"an icon", ".png"} reads
+// "expected an icon (a .png path in the asset folder), got ...". An empty extension takes any file.
+// Refused paths add why: "(file not found)", or the asset root's reason for a path that leaves it.
+struct AssetPathKind {
+    std::string_view What = "a path of an existing asset file";
+    std::string_view Extension;
+    bool Nullable = false;  // null reads as an empty path
+};
+
 // One entry of an enum's name table: {"Gold", Currency::Gold}.
 template <typename E>
 struct EnumName {
@@ -61,6 +70,8 @@ struct EnumName {
 class JsonReader {
 public:
     JsonReader(std::string file, const nlohmann::json& root, Problems& problems);
+    // A cursor on a node below a document's root, at `pointer` ("/components/0/_radius").
+    JsonReader(std::string file, std::string pointer, const nlohmann::json& node, Problems& problems);
 
     const std::string& File() const { return _file; }
     // RFC 6901 pointer of this cursor's node; "" is the document root.
@@ -99,7 +110,8 @@ public:
 
     // ---- Reading this node's own value ----------------------------------------------------------------
     // Integers must be whole numbers in the target's range; floats accept any number; bool only true or
-    // false. Vectors are arrays of exactly N numbers ([1, 2, 3]) or objects with x, y, z, w keys.
+    // false. Vectors are arrays of exactly N numbers ([1, 2, 3]) or objects with x, y, z, w keys; a vec4
+    // is also a colour: "#rrggbb", "#rrggbbaa" (alpha 1 when left out) or an object with r, g, b, a.
     bool Get(int& value) const;
     bool Get(std::int64_t& value) const;
     bool Get(std::uint32_t& value) const;
@@ -111,7 +123,9 @@ public:
     bool Get(glm::vec3& value) const;
     bool Get(glm::vec4& value) const;
     bool Get(glm::ivec2& value) const;
-    // A quaternion written as [x, y, z, w]; normalised on reading, a zero quaternion is a problem.
+    bool Get(glm::ivec3& value) const;
+    // A rotation: Euler angles in degrees [x, y, z] (as GetEuler), or a quaternion [x, y, z, w] or
+    // {"x", "y", "z", "w"}, normalised on reading; a zero quaternion is a problem.
     bool Get(glm::quat& value) const;
     // A rotation written as Euler angles in degrees [x, y, z] (applied about z, then x, then y).
     bool GetEuler(glm::quat& value) const;
@@ -119,8 +133,13 @@ public:
     bool GetInRange(float& value, float min, float max) const;
     bool GetAtLeast(int& value, int min) const;
     bool GetAtLeast(float& value, float min) const;
-    // A relative path to an existing file inside the asset root.
-    bool GetAssetPath(std::string& value) const;
+    // A whole number in [min, max] ("expected an integer in [min, max]").
+    bool GetInteger(std::int64_t& value, std::int64_t min, std::int64_t max) const;
+    // A relative path inside the asset root to a file that exists, ending in the kind's extension. This
+    // is the one existence check every authored path goes through.
+    bool GetAssetPath(std::string& value, const AssetPathKind& kind = {}) const;
+    // "an icon (a .png path in the asset folder or null)": what GetAssetPath expects.
+    static std::string AssetPathExpectation(const AssetPathKind& kind);
     template <typename E>
     bool GetEnum(E& value, std::span<const EnumName<std::type_identity_t<E>>> names) const;
     template <typename E>
@@ -139,7 +158,7 @@ public:
     bool ReadInRange(std::string_view key, float& value, float min, float max) const;
     bool ReadAtLeast(std::string_view key, int& value, int min) const;
     bool ReadAtLeast(std::string_view key, float& value, float min) const;
-    bool ReadAssetPath(std::string_view key, std::string& value) const;
+    bool ReadAssetPath(std::string_view key, std::string& value, const AssetPathKind& kind = {}) const;
     template <typename E>
     bool ReadEnum(std::string_view key, E& value,
                   std::span<const EnumName<std::type_identity_t<E>>> names) const {
@@ -257,10 +276,22 @@ private:
     static std::string_view Expected(const std::string&) { return "a string"; }
     static std::string_view Expected(const glm::vec2&) { return "an array of 2 numbers"; }
     static std::string_view Expected(const glm::vec3&) { return "an array of 3 numbers"; }
-    static std::string_view Expected(const glm::vec4&) { return "an array of 4 numbers"; }
+    static std::string_view Expected(const glm::vec4&) {
+        return "an array of 4 numbers or a colour \"#rrggbb\"";
+    }
     static std::string_view Expected(const glm::ivec2&) { return "an array of 2 integers"; }
-    static std::string_view Expected(const glm::quat&) { return "a quaternion [x, y, z, w]"; }
+    static std::string_view Expected(const glm::ivec3&) { return "an array of 3 integers"; }
+    static std::string_view Expected(const glm::quat&) {
+        return "a rotation (Euler degrees [x, y, z] or a quaternion [x, y, z, w])";
+    }
 
+public:
+    // What Read(key, value) says it expected of a value of this type ("a number", "true or false").
+    template <typename T>
+    requires requires(const T& v) { Expected(v); }
+    static std::string_view ExpectationOf(const T& value) { return Expected(value); }
+
+private:
     std::string _file;
     std::string _pointer;
     const nlohmann::json* _node = nullptr;

@@ -12,28 +12,35 @@ bool Problems::Admit(std::string_view file) {
     std::size_t& count = _perFile[std::string(file)];
     if (count > MaxPerFile) return false;
     if (++count <= MaxPerFile) return true;
-    AddLine(std::string(file) + ": more than " + std::to_string(MaxPerFile) +
-            " problems; the rest are not shown");
+    Insert(std::string(file) + ": more than " + std::to_string(MaxPerFile) +
+           " problems; the rest are not shown");
     return false;
 }
 
 void Problems::Add(std::string_view file, std::string_view pointer, std::string_view message) {
+    ++_reported;
     if (!Admit(file)) return;
     std::string line;
     line.reserve(file.size() + pointer.size() + message.size() + 4);
     line.append(file).append(": ").append(pointer.empty() ? std::string_view("/") : pointer).append(": ");
     line.append(message);
-    AddLine(std::move(line));
+    Insert(std::move(line));
 }
 
 void Problems::AddFileProblem(std::string_view file, std::string_view message) {
+    ++_reported;
     if (!Admit(file)) return;
     std::string line;
     line.append(file).append(": ").append(message);
-    AddLine(std::move(line));
+    Insert(std::move(line));
 }
 
 void Problems::AddLine(std::string line) {
+    ++_reported;
+    Insert(std::move(line));
+}
+
+void Problems::Insert(std::string line) {
     if (!_seen.insert(line).second) return;
     _lines.push_back(std::move(line));
 }

@@ -34,6 +34,10 @@ public:
 
     bool Empty() const { return _lines.empty(); }
     std::size_t Count() const { return _lines.size(); }
+    // Every report so far, lines dropped as repeats or past the per-file limit included: a reader asks
+    // whether it found a fault by comparing this before and after, which Count cannot answer when the
+    // fault was already in the list (a file read a second time).
+    std::size_t Reported() const { return _reported; }
     const std::vector<std::string>& Lines() const { return _lines; }
     bool Contains(std::string_view fragment) const;
 
@@ -45,8 +49,10 @@ private:
     std::vector<std::string> _lines;
     // False once `file` has had MaxPerFile lines (the first refusal adds the "rest not shown" line).
     bool Admit(std::string_view file);
+    void Insert(std::string line);
 
     std::unordered_set<std::string> _seen;
+    std::size_t _reported = 0;
     std::unordered_map<std::string, std::size_t> _perFile;
 };
 

@@ -44,16 +44,16 @@ void FieldKind<Gfx::MeshHandle>::Read(FieldReadContext& context, const Json& jso
         mesh = Gfx::Primitives::Quad();
     else {
         const size_t hash = ref.find('#');
-        const std::string file = ref.substr(0, hash),
-                          name = hash == std::string::npos ? "" : ref.substr(hash + 1);
+        const std::string name = hash == std::string::npos ? "" : ref.substr(hash + 1);
+        // The file part goes through the same path check as every other authored path.
+        const Json named = ref.substr(0, hash);
+        const AssetPathKind kind{"a mesh (Cube, Plane, Quad or a glTF file)",
+                                 ref.substr(0, hash).ends_with(".gltf") ? ".gltf" : ".glb"};
+        std::string file;
+        if (!context.At(named).GetAssetPath(file, kind)) return;
         std::string error;
-        const ResolveResult path = AssetRoot::Resolve(file);
-        if (!path) {
-            context.Problem("a mesh file inside the asset folder, got \"" + ref + "\" (" + path.Error + ")");
-            return;
-        }
         Gfx::GltfModel model;
-        if (!Gfx::GltfLoader::Load(path.Path->string(), model, error)) {
+        if (!Gfx::GltfLoader::Load(AssetRoot::Resolve(file).Path->string(), model, error)) {
             context.Problem("a readable glTF mesh, got \"" + ref + "\": " + error);
             return;
         }

@@ -27,8 +27,7 @@ public:
         ComponentType& type = ComponentType::Of<T>();
         if constexpr (Reflectable<T>) {
             type.ReadFields = [](Component& component, FieldReadContext& context, const void* json) {
-                JsonFieldReader reader(context, *static_cast<const Json*>(json), ComponentType::Of<T>().Name,
-                                       {"type"});
+                JsonFieldReader reader(context, *static_cast<const Json*>(json), {"type"});
                 static_cast<T&>(component).Reflect(reader);
                 reader.ReportUnknownKeys();
             };
@@ -38,8 +37,7 @@ public:
             };
         } else {
             type.ReadFields = [](Component&, FieldReadContext& context, const void* json) {
-                JsonFieldReader reader(context, *static_cast<const Json*>(json), ComponentType::Of<T>().Name,
-                                       {"type"});
+                JsonFieldReader reader(context, *static_cast<const Json*>(json), {"type"});
                 reader.ReportUnknownKeys();
             };
         }

@@ -39,6 +39,13 @@ public:
         }
     }
 
+    // A field with a limit lists the limit as its kind: "a number > 0".
+    template <class F>
+    void Field(std::string_view name, F& field, const Limit& limit) {
+        Field(name, field);
+        Rows.back().Kind = limit.Describe(std::is_integral_v<F>);
+    }
+
     std::vector<FieldRow> Rows;
 
     template <class F>
@@ -52,11 +59,15 @@ public:
         } else if constexpr (std::is_same_v<F, std::string>) {
             return "string";
         } else if constexpr (std::is_same_v<F, glm::vec4>) {
-            return "vec4 [x, y, z, w] or colour \"#rrggbb\" / \"#rrggbbaa\"";
+            return "vec4 [x, y, z, w] or {\"x\", \"y\", \"z\", \"w\"}, or colour \"#rrggbb\" / \"#rrggbbaa\" "
+                   "/ "
+                   "{\"r\", \"g\", \"b\", \"a\"}";
         } else if constexpr (std::is_same_v<F, glm::vec2> || std::is_same_v<F, glm::vec3>) {
-            return F::length() == 3 ? "vec3 [x, y, z]" : "vec2 [x, y]";
+            return F::length() == 3 ? "vec3 [x, y, z] or {\"x\", \"y\", \"z\"}"
+                                    : "vec2 [x, y] or {\"x\", \"y\"}";
         } else if constexpr (std::is_same_v<F, glm::ivec2> || std::is_same_v<F, glm::ivec3>) {
-            return F::length() == 3 ? "ivec3 [x, y, z]" : "ivec2 [x, y]";
+            return F::length() == 3 ? "ivec3 [x, y, z] or {\"x\", \"y\", \"z\"}"
+                                    : "ivec2 [x, y] or {\"x\", \"y\"}";
         } else if constexpr (std::is_same_v<F, glm::quat>) {
             return "rotation: Euler degrees [x, y, z] or quaternion [x, y, z, w]";
         } else if constexpr (std::is_enum_v<F>) {
@@ -72,6 +83,8 @@ public:
             return RefKind(FieldReadContext::TypeName(typeid(typename IsRef<F>::Target)));
         } else if constexpr (IsVector<F>::value) {
             return Join({"list of ", KindOf<typename F::value_type>()});
+        } else if constexpr (requires { FieldKind<F>::Expected; }) {
+            return std::string(FieldKind<F>::Expected);
         } else if constexpr (Reflectable<F>) {
             return "object";
         } else {

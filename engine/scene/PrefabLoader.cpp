@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/assets/AssetRoot.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/FieldKind.h"
@@ -31,17 +30,16 @@ std::string Stem(std::string_view path) {
 class PrefabReadContext final : public FieldReadContext {
 public:
     PrefabReadContext(PrefabLoader& loader, std::string_view file, Problems& problems)
-        : _loader(loader), _file(file), _problems(problems) {}
+        : FieldReadContext(std::string(file), problems),
+          _loader(loader),
+          _reportedAtStart(problems.Reported()) {}
 
-    void Problem(std::string_view expected) override {
-        _failed = true;
-        _problems.Add(_file, _pointer, "expected " + std::string(expected));
-    }
-    // Judged by flag, not by line count: the problem list drops a line it already holds.
-    bool Failed() const { return _failed; }
+    // Judged by reports, not by line count: the problem list drops a line it already holds (a broken
+    // file read a second time).
+    bool Failed() const { return _nestedFailures > 0 || _problems->Reported() != _reportedAtStart; }
 
     void ReadReference(const Json& json, const RefTarget& target,
-                       std::function<void(SceneObject*)> bind) override {
+                       std::function<void(SceneObject*)>&& bind) override {
         if (json.is_null()) {
             bind(nullptr);
             return;
@@ -55,7 +53,7 @@ public:
         }
         const std::string& text = json.get_ref<const std::string&>();
         if (EndsWith(text, ".json")) {
-            GameObject* templ = LoadTemplate(text);
+            GameObject* templ = LoadTemplate(json);
             if (!templ) return;
             if (SceneObject* picked = Pick(*templ, target, "template \"" + text + "\"")) bind(picked);
             return;
@@ -63,29 +61,29 @@ public:
         _deferred.push_back(Deferred{text, _pointer, target, std::move(bind)});
     }
 
-    // The nested template, or nullptr after reporting why not.
-    GameObject* LoadTemplate(const std::string& path) {
-        auto& loading = _loader._loading;
-        if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
-            Problem("a template that does not contain itself, got \"" + path + "\" (a cycle)");
-            return nullptr;
+    // The nested template `json` names, or nullptr after reporting why not.
+    GameObject* LoadTemplate(const Json& json) {
+        if (json.is_string()) {
+            const std::string& named = json.get_ref<const std::string&>();
+            auto& loading = _loader._loading;
+            if (std::find(loading.begin(), loading.end(), named) != loading.end()) {
+                Problem("a template that does not contain itself, got \"" + named + "\" (a cycle)");
+                return nullptr;
+            }
+            if (GameObject* cached = _loader.Cached(named)) return cached;
         }
-        if (GameObject* cached = _loader.Cached(path)) return cached;
-        const ResolveResult resolved = AssetRoot::Resolve(path);
-        if (!resolved || !AssetRoot::Exists(path)) {
-            Problem("a template file, got \"" + path + "\" (" +
-                    (resolved ? "file not found" : resolved.Error) + ")");
-            return nullptr;
-        }
+        std::string path;
+        if (!At(json).GetAssetPath(path, TemplateFile)) return nullptr;
         // The nested file reports its own problems under its own name.
-        const auto json = LoadJsonFile(path, _problems);
-        GameObject* templ = json ? _loader.Build(path, *json, _problems) : nullptr;
-        if (!templ) _failed = true;
+        const auto file = LoadJsonFile(path, *_problems);
+        GameObject* templ = file ? _loader.Build(path, *file, *_problems) : nullptr;
+        if (!templ) ++_nestedFailures;
         return templ;
     }
 
     GameObject* ReadObject(const Json& json, Transform* parent) {
-        if (!json.is_object()) {
+        const JsonReader node = At(json);
+        if (!node.IsObject()) {
             Problem("an object, got " + Describe(json));
             return nullptr;
         }
@@ -100,24 +98,12 @@ public:
             std::size_t& Depth;
             ~Leave() { --Depth; }
         } leave{_depth};
-        for (const auto& [key, value] : json.items()) {
-            if (std::find(std::begin(ObjectKeys), std::end(ObjectKeys), key) != std::end(ObjectKeys))
-                continue;
-            Scope scope(*this, key);
-            Problem(
-                "a key of a prefab object (name, active, position, rotation, scale, components, children, "
-                "prefab), got unknown key \"" +
-                key + "\"");
-        }
+        node.RejectUnknownKeys(std::span<const std::string_view>(ObjectKeys));
 
         GameObject* object = nullptr;
         if (auto it = json.find("prefab"); it != json.end()) {
             Scope scope(*this, "prefab");
-            if (!it->is_string()) {
-                Problem("a template file (\"prefabs/Coin.json\"), got " + Describe(*it));
-            } else if (GameObject* templ = LoadTemplate(it->get<std::string>())) {
-                object = &Scene().InstantiateTemplate(*templ, parent);
-            }
+            if (GameObject* templ = LoadTemplate(*it)) object = &Scene().InstantiateTemplate(*templ, parent);
         }
         // A failed nested template still gets a stand-in, so the rest of the object is checked too.
         if (!object) object = &Scene().CreateTemplate(parent ? "GameObject" : Stem(_file), parent);
@@ -220,42 +206,41 @@ private:
         if (auto it = json.find("scale"); it != json.end()) {
             Scope scope(*this, "scale");
             glm::vec3 scale = t.LocalScale();
-            if (it->is_number())
-                scale = glm::vec3(it->get<float>());
-            else
+            float uniform = 0.0f;
+            if (it->is_number() && At(*it).Get(uniform))
+                scale = glm::vec3(uniform);
+            else if (!it->is_number())
                 FieldKind<glm::vec3>::Read(*this, *it, scale);
             t.SetLocalScale(scale);
         }
     }
 
     void ReadComponent(const Json& json, GameObject& object) {
-        if (!json.is_object()) {
+        const JsonReader node = At(json);
+        if (!node.IsObject()) {
             Problem("a component object {\"type\": ...}, got " + Describe(json));
             return;
         }
-        auto typeIt = json.find("type");
-        if (typeIt == json.end() || !typeIt->is_string()) {
-            Scope scope(*this, "type");
-            Problem("a component type name, got " +
-                    (typeIt == json.end() ? std::string("nothing") : Describe(*typeIt)));
-            return;
-        }
-        const std::string& name = typeIt->get_ref<const std::string&>();
+        std::string name;
+        if (!node.Read("type", name)) return;
         const ComponentType* type = ComponentRegistry::Find(name);
         if (!type) {
-            Scope scope(*this, "type");
-            Problem("a registered component type, got unknown component \"" + name + "\"");
+            node.ProblemAt("type",
+                           "expected a registered component type, got unknown component \"" + name + "\"");
             return;
         }
         Component& component = object.AddComponent(*type);
         if (type->ReadFields) type->ReadFields(component, *this, &json);
     }
 
+    static constexpr AssetPathKind TemplateFile{"a template file", ".json"};
+
     PrefabLoader& _loader;
-    std::string _file;
-    Problems& _problems;
+    std::size_t _reportedAtStart;
+    // Nested files that yielded no template: counted apart, since one that failed before was reported
+    // then and may add nothing now.
+    std::size_t _nestedFailures = 0;
     std::vector<Deferred> _deferred;
-    bool _failed = false;
     std::size_t _depth = 0;  // objects being read, this one included
 };
 

@@ -8,18 +8,12 @@
 namespace Engine {
 namespace {
 
+constexpr AssetPathKind PngFile{"a PNG image", ".png"};
+
 bool LoadTexture(FieldReadContext& context, const Json& json, Gfx::TextureHandle& out) {
-    if (!json.is_string()) {
-        context.Problem("a PNG path under the asset folder, got " + FieldReadContext::Describe(json));
-        return false;
-    }
-    const std::string& path = json.get_ref<const std::string&>();
-    const ResolveResult resolved = AssetRoot::Resolve(path);
-    if (!resolved) {
-        context.Problem("a PNG path inside the asset folder, got \"" + path + "\" (" + resolved.Error + ")");
-        return false;
-    }
-    out = Gfx::Texture::LoadPng(resolved.Path->string());
+    std::string path;
+    if (!context.At(json).GetAssetPath(path, PngFile)) return false;
+    out = Gfx::Texture::LoadPng(AssetRoot::Resolve(path).Path->string());
     return true;
 }
 
@@ -35,11 +29,13 @@ void FieldKind<Gfx::Sprite>::Read(FieldReadContext& context, const Json& json, G
         if (LoadTexture(context, json, texture)) field = Gfx::Sprite::FromTexture(texture);
         return;
     }
-    if (!json.is_object() || !json.contains("texture")) {
+    const JsonReader node = context.At(json);
+    if (!node.IsObject() || !node.Has("texture")) {
         context.Problem("a sprite (a PNG path, an object with \"texture\", or null), got " +
                         FieldReadContext::Describe(json));
         return;
     }
+    node.RejectUnknownKeys({"texture", "rect", "pivot"});
     Gfx::Sprite sprite;
     {
         FieldReadContext::Scope scope(context, "texture");

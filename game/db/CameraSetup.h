@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/AnimationCurve.h"
+#include "engine/scene/FieldLimit.h"
 
 namespace Tessel::Pellow {
 
@@ -21,6 +22,20 @@ public:
     float RotationSpeed() const { return _rotationSpeed; }
     float ShadowDistance() const { return _shadowDistancel; }
     const Corvane::Core::AnimationCurve& ShakeCurve() const { return _shakeCurve; }
+
+    // Every value of a camera setup file, with the limits the camera relies on.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_cameraSpeed", _cameraSpeed, Engine::AtLeast(0));
+        v.Field("_cameraOffset", _cameraOffset);
+        v.Field("_cameraRotation", _cameraRotation);
+        v.Field("_shakeAmount", _shakeAmount, Engine::AtLeast(0));
+        v.Field("_shakeDuration", _shakeDuration);
+        v.Field("_regularFov", _regularFov, Engine::Between(0, 180, "a field of view in (0, 180) degrees"));
+        v.Field("_rotationSpeed", _rotationSpeed);
+        v.Field("_shadowDistancel", _shadowDistancel, Engine::Above(0));
+        v.Field("_shakeCurve", _shakeCurve);
+    }
 
 private:
     friend class DbLoader;

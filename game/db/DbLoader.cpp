@@ -10,6 +10,7 @@
 #include "core/db/Initer.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldKind.h"
 #include "engine/scene/PrefabLoader.h"
 #include "engine/scene/Scene.h"
 #include "game/GameComponents.h"
@@ -19,6 +20,7 @@
 #include "game/db/PlayerMovementSpeedBoost.h"
 #include "game/db/PlayerProcessSpeedBoost.h"
 #include "game/systems/audio/AudioEffectType.h"
+#include "game/ui/KeyframeFieldKind.h"
 
 namespace Tessel::Pellow {
 
@@ -58,28 +60,47 @@ std::string Count(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+// True when the value at `key` reads cleanly (its faults, if any, were reported by the reflected
+// read): rules between fields check only values that were actually read.
+template <class T>
+bool ReadCleanly(const JsonReader& r, std::string_view key) {
+    Engine::Problems quiet;
+    T value{};
+    return r.IsObject() && r.Has(key) && JsonReader(r.File(), r.Pointer(), r.Node(), quiet).Read(key, value);
 }
 
 }  // namespace
 
+// One JSON object of a configuration file. Its values are read through the record's Reflect, as a
+// prefab reads a component, with every field required; the loader reads the rest itself (assets,
+// references, ids), marking each key it reads.
 class DbLoader::Fields {
 public:
-    explicit Fields(const JsonReader& reader) : R(reader) {}
+    explicit Fields(const JsonReader& reader)
+        : R(reader),
+          _context(reader.File(), reader.GetProblems(), reader.Pointer()),
+          _fields(_context, reader.Node()) {
+        _context.SetEveryFieldRequired(true);
+    }
 
     // Records `key` as known and returns it, so reads look like R.Read(f("_useRadius"), ...).
     std::string_view operator()(std::string_view key) {
-        _keys.push_back(key);
+        _fields.Claim(key);
         return key;
     }
+    // Reads every field the record lists in its Reflect (with that record's limits).
+    template <class T>
+    void Reflect(T& record) {
+        if (R.IsObject()) record.Reflect(_fields);
+    }
     // Rejects every key that was not read: a typo in a file is a fault, not a silent default.
-    void Finish() const { R.RejectUnknownKeys(std::span<const std::string_view>(_keys)); }
+    void Finish() const { R.RejectUnknownKeys(_fields.Claimed()); }
 
     const JsonReader& R;
 
 private:
-    std::vector<std::string_view> _keys;
+    Engine::FieldReadContext _context;
+    Engine::JsonFieldReader _fields;
 };
 
 // ---- Entry point --------------------------------------------------------------------------------------
@@ -149,7 +170,7 @@ void DbLoader::ReadCameraSettings(Fields& outer, std::string_view key, CameraSet
     settings.CampSetup = ReadAsset<CameraSetup>(f, "CampSetup", "a CameraSetup asset", readSetup);
     ReadMedia(f, "RenderPipeline", settings.RenderPipeline, "a render pipeline asset", ".json");
     ReadMedia(f, "LightRenderPipeline", settings.LightRenderPipeline, "a render pipeline asset", ".json");
-    ReadPositive(f, "BlendDistance", settings.BlendDistance);
+    f.Reflect(settings);
     f.Finish();
 }
 
@@ -188,7 +209,7 @@ void DbLoader::CheckIds() {
 template <class T, class Read>
 T* DbLoader::LoadAsset(const JsonReader& node, std::string_view what, Read&& read) {
     std::string path;
-    if (!ReadPath(node, path, what, ".json", false)) return nullptr;
+    if (!node.GetAssetPath(path, {what, ".json"})) return nullptr;
     const auto key = std::make_pair(&typeid(T), path);
     if (auto it = _loaded.find(key); it != _loaded.end()) return static_cast<T*>(it->second);
 
@@ -299,11 +320,8 @@ std::unique_ptr<UIDb> DbLoader::ReadUIDb(const JsonReader& r) {
 std::unique_ptr<CameraSetup> DbLoader::ReadCameraSetup(const JsonReader& r) {
     auto setup = std::make_unique<CameraSetup>();
     Fields f(r);
-    ReadNonNegative(f, "_cameraSpeed", setup->_cameraSpeed);
-    r.Read(f("_cameraOffset"), setup->_cameraOffset);
-    r.Read(f("_cameraRotation"), setup->_cameraRotation);
-    ReadNonNegative(f, "_shakeAmount", setup->_shakeAmount);
-    if (r.Read(f("_shakeDuration"), setup->_shakeDuration)) {
+    f.Reflect(*setup);
+    if (ReadCleanly<glm::vec2>(r, "_shakeDuration")) {
         const glm::vec2 d = setup->_shakeDuration;
         if (!(d.x >= 0.0f && d.x <= d.y)) {
             r.ProblemAt("_shakeDuration",
@@ -311,10 +329,6 @@ std::unique_ptr<CameraSetup> DbLoader::ReadCameraSetup(const JsonReader& r) {
                             ", " + Number(d.y) + "]");
         }
     }
-    ReadFov(f, "_regularFov", setup->_regularFov);
-    r.Read(f("_rotationSpeed"), setup->_rotationSpeed);
-    ReadPositive(f, "_shadowDistancel", setup->_shadowDistancel);
-    ReadCurve(f, "_shakeCurve", setup->_shakeCurve);
     f.Finish();
     return setup;
 }
@@ -387,14 +401,12 @@ std::unique_ptr<ExchangerDescriptionBase> DbLoader::ReadExchanger(const JsonRead
     }
     auto exchanger = std::make_unique<DefaultResourceExchangerDescription>();
     ExchangerDescriptionBase& base = *exchanger;
-    ReadNonNegative(f, "_operationDuration", base._operationDuration);
-    ReadPositive(f, "_useRadius", base._useRadius);
-    ReadNonNegative(f, "_leaveRadius", base._leaveRadius);
+    f.Reflect(base);
     ReadTemplate(f, "_exchangerView", base._exchangerView, "ExchangerView");
     // A trade takes at least one unit and pays at least one: a zero rate would trade forever for free.
     ReadResource(f, "_from", exchanger->_from, 1);
     ReadResource(f, "_to", exchanger->_to, 1);
-    ReadAtLeast(f, "_grabOnce", exchanger->_grabOnce, 1);
+    f.Reflect(*exchanger);
     // A step takes up to _grabOnce units but charges _from.Amount for each of them, counted against the
     // holding in single units: with lots of more than one, a batch could charge more than the player has.
     if (exchanger->_from.Amount > 1 && exchanger->_grabOnce > 1) {
@@ -404,12 +416,6 @@ std::unique_ptr<ExchangerDescriptionBase> DbLoader::ReadExchanger(const JsonRead
                                      " could charge more than the player holds), got " +
                                      std::to_string(exchanger->_grabOnce));
     }
-    r.Read(f("_exchangeCaptionKey"), exchanger->_exchangeCaptionKey);
-    ReadPlacement(f, "_uiPlacement", exchanger->_uiPlacement);
-    r.Read(f("_showCurrency"), exchanger->_showCurrency);
-    r.Read(f("_showPrice"), exchanger->_showPrice);
-    r.Read(f("_useFromIcon"), exchanger->_useFromIcon);
-    r.Read(f("_useFromPrice"), exchanger->_useFromPrice);
     f.Finish();
     return exchanger;
 }
@@ -427,9 +433,7 @@ std::unique_ptr<SleepPointDescription> DbLoader::ReadSleepPoint(const JsonReader
     auto point = std::make_unique<SleepPointDescription>();
     Fields f(r);
     ReadTemplate(f, "_view", point->_view, "SleepPointView");
-    ReadPositive(f, "_useRadius", point->_useRadius);
-    r.Read(f("_captionKey"), point->_captionKey);
-    ReadPlacement(f, "_uiPlacement", point->_uiPlacement);
+    f.Reflect(*point);
     f.Finish();
     return point;
 }
@@ -446,10 +450,7 @@ std::unique_ptr<SafeAreaDb> DbLoader::ReadSafeAreaDb(const JsonReader& r) {
 std::unique_ptr<SafeAreaSetup> DbLoader::ReadSafeArea(const JsonReader& r) {
     auto area = std::make_unique<SafeAreaSetup>();
     Fields f(r);
-    r.Read(f("_playerStartPoint"), area->_playerStartPoint);
-    r.Read(f("_levelEndPoint"), area->_levelEndPoint);
-    r.Read(f("_snowStartPoint"), area->_snowStartPoint);
-    r.Read(f("_snowArrowPoint"), area->_snowArrowPoint);
+    f.Reflect(*area);
     ReadSpawnInfos(f, "_exchangers", area->_exchangers, Table::Exchangers);
     ReadSpawnInfos(f, "_shops", area->_shops, Table::Shops);
     ReadSpawnInfos(f, "_sleepPoints", area->_sleepPoints, Table::SleepPoints);
@@ -486,11 +487,9 @@ std::unique_ptr<ShopDb> DbLoader::ReadShopDb(const JsonReader& r) {
 std::unique_ptr<ShopDescription> DbLoader::ReadShop(const JsonReader& r) {
     auto shop = std::make_unique<ShopDescription>();
     Fields f(r);
-    ReadPositive(f, "_useRadius", shop->_useRadius);
+    f.Reflect(*shop);
     r.ReadEnum(f("_type"), shop->_type, ShopTypeNames);
     ReadTemplate(f, "_view", shop->_view, "ShopView");
-    r.Read(f("_captionKey"), shop->_captionKey);
-    ReadPlacement(f, "_uiPlacement", shop->_uiPlacement);
     f.Finish();
     return shop;
 }
@@ -509,8 +508,7 @@ std::unique_ptr<GunDescription> DbLoader::ReadGun(const JsonReader& r) {
     auto gun = std::make_unique<GunDescription>();
     Fields f(r);
     ReadTemplate(f, "_view", gun->_view, "GunView");
-    r.Read(f("_captionKey"), gun->_captionKey);
-    ReadCaption(f, "_caption", gun->_caption);
+    f.Reflect(*gun);
     ReadMedia(f, "_icon", gun->_icon, "an icon", ".png");
     ReadResource(f, "_price", gun->_price, 0);
     f.Finish();
@@ -557,23 +555,19 @@ std::unique_ptr<PlayerBoostBase> DbLoader::ReadBoost(const JsonReader& r) {
     if (type == "PlayerBagBoost") {
         auto* kind = new PlayerBagBoost();
         boost.reset(kind);
-        readOwn = [&, kind] { ReadAtLeast(f, "_extend", kind->_extend, 1); };
+        readOwn = [&, kind] { f.Reflect(*kind); };
     } else if (type == "PlayerFirePowerBoost") {
         auto* kind = new PlayerFirePowerBoost();
         boost.reset(kind);
-        readOwn = [&, kind] {
-            ReadNonNegative(f, "_meltingPower", kind->_meltingPower);
-            ReadNonNegative(f, "_fireLineLength", kind->_fireLineLength);
-        };
+        readOwn = [&, kind] { f.Reflect(*kind); };
     } else if (type == "PlayerMovementSpeedBoost") {
         auto* kind = new PlayerMovementSpeedBoost();
         boost.reset(kind);
-        readOwn = [&, kind] { ReadNonNegative(f, "_boostAmount", kind->_boostAmount); };
+        readOwn = [&, kind] { f.Reflect(*kind); };
     } else if (type == "PlayerProcessSpeedBoost") {
         auto* kind = new PlayerProcessSpeedBoost();
         boost.reset(kind);
-        // A factor on process durations: zero or less would make them instant or negative.
-        readOwn = [&, kind] { ReadPositive(f, "_boostAmount", kind->_boostAmount); };
+        readOwn = [&, kind] { f.Reflect(*kind); };
     } else {
         r.ProblemAt(
             TypeKey,
@@ -583,12 +577,9 @@ std::unique_ptr<PlayerBoostBase> DbLoader::ReadBoost(const JsonReader& r) {
         return nullptr;
     }
     PlayerBoostBase& base = *boost;
-    ReadAtLeast(f, "_quantity", base._quantity, 0);
+    f.Reflect(base);
     ReadMedia(f, "_icon", base._icon, "an icon", ".png");
-    ReadCaption(f, "_caption", base._caption);
-    ReadCaption(f, "_effect", base._effect);
     ReadResource(f, "Price", base.Price, 0);
-    ReadAtLeast(f, "BasePrice", base.BasePrice, 0);
     readOwn();
     f.Finish();
     return boost;
@@ -597,21 +588,18 @@ std::unique_ptr<PlayerBoostBase> DbLoader::ReadBoost(const JsonReader& r) {
 std::unique_ptr<ObserveSettings> DbLoader::ReadObserveSettings(const JsonReader& r) {
     auto settings = std::make_unique<ObserveSettings>();
     Fields f(r);
-    if (r.Read(f("CameraOffset"), settings->CameraOffset)) {
+    f.Reflect(*settings);
+    if (ReadCleanly<glm::vec4>(r, "CameraOffset")) {
         const float fov = settings->CameraOffset.w;
-        if (!(fov > 0.0f && fov < 180.0f))
-            r.Child("CameraOffset")
-                .At(3)
+        if (!(fov > 0.0f && fov < 180.0f)) {
+            // Written as an array, the field of view is its fourth element; as an object, its "w".
+            const JsonReader offset = r.Child("CameraOffset");
+            (offset.IsArray() ? offset.At(3) : offset.Child("w"))
                 .Problem("expected a field of view in (0, 180) degrees, got " + Number(fov));
+        }
     }
-    ReadNonNegative(f, "CameraSpeed", settings->CameraSpeed);
-    r.ReadInRange(f("ObserveAngle"), settings->ObserveAngle, -90.0f, 90.0f);
-    ReadNonNegative(f, "SheepHighlightTime", settings->SheepHighlightTime);
-    ReadNonNegative(f, "BuildingsHighlithTime", settings->BuildingsHighlithTime);
-    ReadCurve(f, "Interpolator", settings->Interpolator);
     ReadTemplate(f, "_circleHighlight", settings->_circleHighlight, "CircleHighlight");
     ReadTemplate(f, "_buildingHighlight", settings->_buildingHighlight, "RectHighlight");
-    ReadNonNegative(f, "TinyShowDuration", settings->TinyShowDuration);
     f.Finish();
     return settings;
 }
@@ -622,15 +610,12 @@ void DbLoader::ReadGemsGeneration(Fields& outer, std::string_view key, GemsGener
     const JsonReader r = Required(outer, key, "an object");
     if (!r.Valid()) return;
     Fields f(r);
-    if (r.Read(f("Radius"), params.Radius) &&
+    f.Reflect(params);
+    if (ReadCleanly<glm::vec2>(r, "Radius") &&
         !(params.Radius.x >= 0.0f && params.Radius.x <= params.Radius.y)) {
         r.ProblemAt("Radius", "expected [inner, outer] with 0 <= inner <= outer, got [" +
                                   Number(params.Radius.x) + ", " + Number(params.Radius.y) + "]");
     }
-    r.Read(f("Reight"), params.Reight);
-    ReadCurve(f, "HeightDistribution", params.HeightDistribution);
-    ReadNonNegative(f, "HeightDiff", params.HeightDiff);
-    ReadNonNegative(f, "RadiusDiff", params.RadiusDiff);
     f.Finish();
 }
 
@@ -691,10 +676,7 @@ void DbLoader::ReadPlacement(Fields& outer, std::string_view key, ExchangerUIPla
     const JsonReader r = Required(outer, key, "an object");
     if (!r.Valid()) return;
     Fields f(r);
-    r.Read(f("CaptionData"), placement.CaptionData);
-    r.Read(f("CurrencyData"), placement.CurrencyData);
-    r.Read(f("PriceData"), placement.PriceData);
-    r.Read(f("RootRotation"), placement.RootRotation);
+    f.Reflect(placement);
     f.Finish();
 }
 
@@ -709,41 +691,6 @@ void DbLoader::ReadSpawnInfos(Fields& outer, std::string_view key, std::vector<S
         f.Finish();
         infos.push_back(info);
     });
-}
-
-void DbLoader::ReadCurve(Fields& outer, std::string_view key, Corvane::Core::AnimationCurve& curve) {
-    const JsonReader list = Required(outer, key, "a curve (an array of keys)");
-    if (!list.Valid()) return;
-    if (!list.IsArray() || list.Size() == 0) {
-        list.Problem(
-            "expected a curve: an array of at least one key {time, value, inTangent, outTangent}, got " +
-            JsonReader::DescribeValue(list.Node()));
-        return;
-    }
-    for (std::size_t i = 0; i < list.Size(); ++i) {
-        const JsonReader element = list.At(i);
-        if (!element.IsObject()) {
-            element.Problem("expected a key {time, value, inTangent, outTangent}, got " +
-                            JsonReader::DescribeValue(element.Node()));
-            continue;
-        }
-        Fields f(element);
-        Corvane::Core::Keyframe key;
-        const bool ok = element.Read(f("time"), key.Time) & element.Read(f("value"), key.Value) &
-                        element.Read(f("inTangent"), key.InTangent) &
-                        element.Read(f("outTangent"), key.OutTangent);
-        f.Finish();
-        if (!ok) continue;
-        // Evaluation finds the segment by searching the times, so they must be in order. Two keys at one
-        // time do not fail there (a zero-length segment is a jump to the later key), but the earlier key
-        // would never show, which is an authoring slip worth a line.
-        if (!curve.Keys.empty() && !(key.Time > curve.Keys.back().Time)) {
-            element.ProblemAt("time", "expected a time after the previous key's " +
-                                          Number(curve.Keys.back().Time) + ", got " + Number(key.Time));
-            continue;
-        }
-        curve.Keys.push_back(key);
-    }
 }
 
 template <class E>
@@ -763,42 +710,11 @@ void DbLoader::ReadResource(Fields& outer, std::string_view key, Systems::Serial
 
 // ---- References ---------------------------------------------------------------------------------------
 
-bool DbLoader::ReadPath(const JsonReader& node, std::string& path, std::string_view what,
-                        std::string_view extension, bool nullable) {
-    if (!node.Valid()) return false;
-    const std::string expected = "expected " + std::string(what) + " (a " + std::string(extension) +
-                                 " path in the asset folder" + (nullable ? " or null" : "") + ")";
-    if (node.IsNull() && nullable) {
-        path.clear();
-        return true;
-    }
-    if (!node.Node().is_string()) {
-        node.Problem(expected + ", got " + JsonReader::DescribeValue(node.Node()));
-        return false;
-    }
-    const std::string text = node.Node().get<std::string>();
-    if (!EndsWith(text, extension)) {
-        node.Problem(expected + ", got \"" + text + "\"");
-        return false;
-    }
-    const Engine::ResolveResult resolved = Engine::AssetRoot::Resolve(text);
-    if (!resolved) {
-        node.Problem(expected + ", got \"" + text + "\" (" + resolved.Error + ")");
-        return false;
-    }
-    if (!Engine::AssetRoot::Exists(text)) {
-        node.Problem(expected + ", got \"" + text + "\" (file not found)");
-        return false;
-    }
-    path = text;
-    return true;
-}
-
 template <class T>
 bool DbLoader::ReadTemplateNode(const JsonReader& node, TemplateRef<T>& ref, std::string_view component,
                                 bool nullable) {
     ref.ComponentName = std::string(component);
-    if (!ReadPath(node, ref.Path, "a prefab", ".json", nullable)) return false;
+    if (!node.GetAssetPath(ref.Path, {"a prefab", ".json", nullable})) return false;
     if (ref.Path.empty()) return true;  // authored as null
     // The prefab reports its own faults under its own name.
     Engine::GameObject* root = _prefabs.Load(ref.Path, _problems);
@@ -830,7 +746,7 @@ template <class T>
 void DbLoader::ReadMedia(Fields& f, std::string_view key, AssetRef<T>& ref, std::string_view what,
                          std::string_view extension, bool nullable) {
     const JsonReader node = Required(f, key, std::string(what) + " (a " + std::string(extension) + " path)");
-    ReadPath(node, ref.Path, what, extension, nullable);
+    node.GetAssetPath(ref.Path, {what, extension, nullable});
 }
 
 template <class T>
@@ -848,7 +764,7 @@ void DbLoader::ReadMediaList(Fields& f, std::string_view key, std::vector<AssetR
     }
     for (std::size_t i = 0; i < list.Size(); ++i) {
         AssetRef<T> ref;
-        if (ReadPath(list.At(i), ref.Path, what, extension, false)) refs.push_back(ref);
+        if (list.At(i).GetAssetPath(ref.Path, {what, extension})) refs.push_back(ref);
     }
 }
 
@@ -872,30 +788,6 @@ void DbLoader::ReadPositive(Fields& f, std::string_view key, float& value) {
 
 void DbLoader::ReadNonNegative(Fields& f, std::string_view key, float& value) {
     f.R.ReadAtLeast(f(key), value, 0.0f);
-}
-
-void DbLoader::ReadAtLeast(Fields& f, std::string_view key, int& value, int min) {
-    f.R.ReadAtLeast(f(key), value, min);
-}
-
-void DbLoader::ReadFov(Fields& f, std::string_view key, float& value) {
-    float read = 0.0f;
-    if (!f.R.Read(f(key), read)) return;
-    if (!(read > 0.0f && read < 180.0f)) {
-        f.R.ProblemAt(key, "expected a field of view in (0, 180) degrees, got " + Number(read));
-        return;
-    }
-    value = read;
-}
-
-void DbLoader::ReadCaption(Fields& f, std::string_view key, std::string& value) {
-    std::string read;
-    if (!f.R.Read(f(key), read)) return;
-    if (read.find_first_not_of(" \t\n") == std::string::npos) {
-        f.R.ProblemAt(key, "expected a caption (a string with text to show), got \"" + read + "\"");
-        return;
-    }
-    value = std::move(read);
 }
 
 }  // namespace Tessel::Pellow

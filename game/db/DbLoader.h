@@ -2,6 +2,9 @@
 // game relies on, and reports every fault (not just the first) as one line
 // `file: /json/pointer: expected ...`. Nothing is defaulted: a key the code needs must be written, and a
 // key the code does not know is a fault too. The file format is documented in assets/README.md.
+// An entry's plain values are the fields its Reflect lists (with their limits), read by the same field
+// kinds as prefabs; this loader reads the rest: the asset cache, references to templates and media,
+// amounts of a currency, ids into other tables, and the rules between two fields.
 //
 // Usage (the host, before the root component is created):
 //   Engine::Problems problems;
@@ -46,7 +49,8 @@ public:
     static void RegisterComponents();
 
 private:
-    // The keys of one JSON object, collected as they are read so the unknown ones can be rejected.
+    // One JSON object: its reflected values, and the keys the loader reads itself, so the unknown ones
+    // can be rejected.
     class Fields;
     enum class Table { Exchangers, Shops, SleepPoints };
     struct IdCheck {
@@ -96,7 +100,6 @@ private:
     void ReadFieldConfig(Fields& f, std::string_view key, UIDb::FieldGenerationConfig& config);
     void ReadPlacement(Fields& f, std::string_view key, ExchangerUIPlacement& placement);
     void ReadSpawnInfos(Fields& f, std::string_view key, std::vector<SafeAreaSpawnInfo>& infos, Table which);
-    void ReadCurve(Fields& f, std::string_view key, Corvane::Core::AnimationCurve& curve);
     template <class E>
     void ReadResource(Fields& f, std::string_view key, Systems::SerializedResource<E>& resource,
                       int minAmount);
@@ -114,10 +117,6 @@ private:
     template <class T>
     void ReadMediaList(Fields& f, std::string_view key, std::vector<AssetRef<T>>& refs, std::string_view what,
                        std::string_view extension, int minCount);
-    // A string naming an existing file with `extension`; false after reporting. Null gives an empty
-    // path and true only when `nullable`.
-    bool ReadPath(const Engine::JsonReader& node, std::string& path, std::string_view what,
-                  std::string_view extension, bool nullable);
 
     // The cursor at a key the code needs; an absent key is reported as "expected <what>, but the key is
     // missing" and gives an empty cursor that reads quietly.
@@ -126,10 +125,6 @@ private:
     // Numbers with the ranges the code relies on.
     void ReadPositive(Fields& f, std::string_view key, float& value);
     void ReadNonNegative(Fields& f, std::string_view key, float& value);
-    void ReadAtLeast(Fields& f, std::string_view key, int& value, int min);
-    void ReadFov(Fields& f, std::string_view key, float& value);
-    // Text a player reads on a screen: a string with something in it.
-    void ReadCaption(Fields& f, std::string_view key, std::string& value);
 
     Engine::Scene& _scene;
     Engine::PrefabLoader& _prefabs;

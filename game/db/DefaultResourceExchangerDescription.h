@@ -35,6 +35,19 @@ public:
     // The icon and the number are those of the source or of the target, as authored.
     View::ExchangerUIInfo BuildData(const UIDb& db) const override;
 
+    // This kind's own values; the traded resources are read by the loader (their currencies are the
+    // mutable ones only).
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_grabOnce", _grabOnce, Engine::AtLeast(1));
+        v.Field("_exchangeCaptionKey", _exchangeCaptionKey);
+        v.Field("_uiPlacement", _uiPlacement);
+        v.Field("_showCurrency", _showCurrency);
+        v.Field("_showPrice", _showPrice);
+        v.Field("_useFromIcon", _useFromIcon);
+        v.Field("_useFromPrice", _useFromPrice);
+    }
+
 private:
     friend class DbLoader;
 

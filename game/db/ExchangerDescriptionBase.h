@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/db/IIndexedEntry.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
 #include "game/view/ExchangerUIInfo.h"
@@ -37,6 +38,15 @@ public:
 protected:
     // Only kinds are made.
     ExchangerDescriptionBase() = default;
+
+public:
+    // The values every exchanger file holds; its view is read by the loader as a reference.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_operationDuration", _operationDuration, Engine::AtLeast(0));
+        v.Field("_useRadius", _useRadius, Engine::Above(0));
+        v.Field("_leaveRadius", _leaveRadius, Engine::AtLeast(0));
+    }
 
 private:
     friend class DbLoader;

@@ -12,6 +12,14 @@ struct ExchangerUIPlacement {
     glm::vec4 CurrencyData{0.0f};  // currency icon, as above
     glm::vec4 PriceData{0.0f};     // price text, as above
     float RootRotation = 0.0f;     // turn of the whole label about the vertical axis, degrees
+
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("CaptionData", CaptionData);
+        v.Field("CurrencyData", CurrencyData);
+        v.Field("PriceData", PriceData);
+        v.Field("RootRotation", RootRotation);
+    }
 };
 
 }  // namespace Tessel::Pellow

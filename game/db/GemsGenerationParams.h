@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/AnimationCurve.h"
+#include "engine/scene/FieldLimit.h"
 
 namespace Tessel::Pellow {
 
@@ -14,6 +15,15 @@ struct GemsGenerationParams {
     Corvane::Core::AnimationCurve HeightDistribution;  // over [0, 1): where a gem lies between the radii
     float HeightDiff = 0.0f;
     float RadiusDiff = 0.0f;
+
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("Radius", Radius);
+        v.Field("Reight", Reight);
+        v.Field("HeightDistribution", HeightDistribution);
+        v.Field("HeightDiff", HeightDiff, Engine::AtLeast(0));
+        v.Field("RadiusDiff", RadiusDiff, Engine::AtLeast(0));
+    }
 };
 
 }  // namespace Tessel::Pellow

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/db/IIndexedEntry.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/AssetRef.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
@@ -36,6 +37,13 @@ public:
     static void Purchase(GlobalState& state, const GunDescription& gun);
     // Queues the payment of `amount` of `currency`, as every purchase pays.
     static void SendMoneyMessage(Systems::CurrencyType currency, int amount);
+
+    // The values of a gun file; its view, icon and price are read by the loader as references.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_captionKey", _captionKey);
+        v.Field("_caption", _caption, Engine::NotBlank());
+    }
 
 private:
     friend class DbLoader;

@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 
 #include "core/AnimationCurve.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
 
@@ -28,6 +29,18 @@ public:
     // Binds the CircleHighlight pool to the circle template and the RectHighlight pool to the building
     // template (both checked when the configuration was loaded).
     void Init();
+
+    // The values of the settings file; the highlight templates are read by the loader as references.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("CameraOffset", CameraOffset);
+        v.Field("CameraSpeed", CameraSpeed, Engine::AtLeast(0));
+        v.Field("ObserveAngle", ObserveAngle, Engine::InRange(-90, 90));
+        v.Field("SheepHighlightTime", SheepHighlightTime, Engine::AtLeast(0));
+        v.Field("BuildingsHighlithTime", BuildingsHighlithTime, Engine::AtLeast(0));
+        v.Field("Interpolator", Interpolator);
+        v.Field("TinyShowDuration", TinyShowDuration, Engine::AtLeast(0));
+    }
 
 private:
     friend class DbLoader;

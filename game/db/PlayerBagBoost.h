@@ -12,6 +12,11 @@ public:
     // Widens the bag, then charges (the payment is queued, so either order gives the same counts).
     void Apply(GlobalState& state) const override;
 
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_extend", _extend, Engine::AtLeast(1));
+    }
+
 private:
     friend class DbLoader;
 

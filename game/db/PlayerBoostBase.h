@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/db/IIndexedEntry.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/AssetRef.h"
 #include "game/db/ViewTypes.h"
 #include "game/systems/resources/CurrencyType.h"
@@ -61,6 +62,17 @@ protected:
 
     // The charge part of Apply: the price at the current level, in the boost's currency.
     void Charge(const GlobalState& state) const;
+
+public:
+    // The values every boost file holds; its icon and price are read by the loader as references,
+    // and each kind adds its own values in its own Reflect.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_quantity", _quantity, Engine::AtLeast(0));
+        v.Field("_caption", _caption, Engine::NotBlank());
+        v.Field("_effect", _effect, Engine::NotBlank());
+        v.Field("BasePrice", BasePrice, Engine::AtLeast(0));
+    }
 
 private:
     friend class DbLoader;

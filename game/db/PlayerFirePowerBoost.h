@@ -14,6 +14,12 @@ public:
     // this boost's amounts.
     void Apply(GlobalState& state) const override;
 
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_meltingPower", _meltingPower, Engine::AtLeast(0));
+        v.Field("_fireLineLength", _fireLineLength, Engine::AtLeast(0));
+    }
+
 private:
     friend class DbLoader;
 

@@ -14,6 +14,11 @@ public:
     // Charges, then adds the boost amount to the player's base speed.
     void Apply(GlobalState& state) const override;
 
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_boostAmount", _boostAmount, Engine::AtLeast(0));
+    }
+
 private:
     friend class DbLoader;
 

@@ -12,6 +12,12 @@ public:
     // Charges, then sets the process duration factor to the boost amount.
     void Apply(GlobalState& state) const override;
 
+    // A factor on process durations: zero or less would make them instant or negative.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_boostAmount", _boostAmount, Engine::Above(0));
+    }
+
 private:
     friend class DbLoader;
 

@@ -30,6 +30,16 @@ public:
 
     void InitIndex(int id) override { _id = id; }
 
+    // The points of a camp layout; the buildings (ids into other tables) and the colliders are read by
+    // the loader.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_playerStartPoint", _playerStartPoint);
+        v.Field("_levelEndPoint", _levelEndPoint);
+        v.Field("_snowStartPoint", _snowStartPoint);
+        v.Field("_snowArrowPoint", _snowArrowPoint);
+    }
+
 private:
     friend class DbLoader;
 

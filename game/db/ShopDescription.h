@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/db/IIndexedEntry.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/ExchangerUIPlacement.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
@@ -27,6 +28,15 @@ public:
 
     // A caption only: a shop shows no icon and no price on its label.
     View::ExchangerUIInfo BuildUIData() const;
+
+    // The values of a shop file; its view is a reference and its type a shop kind (not None), both
+    // read by the loader.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_useRadius", _useRadius, Engine::Above(0));
+        v.Field("_captionKey", _captionKey);
+        v.Field("_uiPlacement", _uiPlacement);
+    }
 
 private:
     friend class DbLoader;

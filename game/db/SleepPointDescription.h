@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/db/IIndexedEntry.h"
+#include "engine/scene/FieldLimit.h"
 #include "game/db/ExchangerUIPlacement.h"
 #include "game/db/TemplateRef.h"
 #include "game/db/ViewTypes.h"
@@ -25,6 +26,14 @@ public:
 
     // A caption only, like a shop's.
     View::ExchangerUIInfo BuildUIData() const;
+
+    // The values of a sleep point file; its view is read by the loader as a reference.
+    template <class V>
+    void Reflect(V& v) {
+        v.Field("_useRadius", _useRadius, Engine::Above(0));
+        v.Field("_captionKey", _captionKey);
+        v.Field("_uiPlacement", _uiPlacement);
+    }
 
 private:
     friend class DbLoader;

@@ -48,7 +48,7 @@ public:
         v.Field("_level", _level);
         v.Field("_keyCondition", _keyCondition);
         v.Field("_portalArrow", _portalArrow);
-        v.Field("_bounceCurve", _bounceCurve.Keys);
+        v.Field("_bounceCurve", _bounceCurve);
         v.Field("_bounceDuration", _bounceDuration);
         v.Field("_bounceStartDelay", _bounceStartDelay);
         v.Field("_pause", _pause);

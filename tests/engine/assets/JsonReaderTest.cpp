@@ -140,6 +140,25 @@ TEST(JsonReaderTypes, WrongValuesReportOneLineEach) {
              return !r.Read("v", v) && v == glm::quat(1, 0, 0, 0);
          },
          "f.json: /v: expected a non-zero quaternion [x, y, z, w], got an array of 4 elements"},
+        {R"({"v": "#12345"})",
+         [](auto& r) {
+             glm::vec4 v(7);
+             return !r.Read("v", v) && v == glm::vec4(7);
+         },
+         R"(f.json: /v: expected a colour "#rrggbb" or "#rrggbbaa", got "#12345")"},
+        {R"({"v": {"r": 1, "g": 0.5}})",
+         [](auto& r) {
+             glm::vec4 v(7);
+             return !r.Read("v", v) && v == glm::vec4(7);
+         },
+         "f.json: /v/b: expected a number, but the key is missing"},
+        {R"({"v": [90, 0]})",
+         [](auto& r) {
+             glm::quat v(1, 0, 0, 0);
+             return !r.Read("v", v) && v == glm::quat(1, 0, 0, 0);
+         },
+         "f.json: /v: expected a rotation (Euler degrees [x, y, z] or a quaternion [x, y, z, w]), got an "
+         "array of 2 elements"},
         {R"({"v": "ten"})",
          [](auto& r) {
              float v = 7;
@@ -205,7 +224,9 @@ TEST(JsonReaderTypes, GoodValuesAreStored) {
     const json document = json::parse(R"({
         "i": 3.0, "u": 4000000000, "f": 2, "b": true, "s": "snow", "v2": [1, 2], "v3": {"x": 1, "y": 2, "z": 3},
         "v4": [1, 2, 3, 4], "iv": [5, -6], "q": [0, 0, 0, 2], "e": [90, 0, 0], "c": "Keys", "n": 1,
-        "list": [1.5, 2.5], "pair": [4, 5], "r": 0.5
+        "list": [1.5, 2.5], "pair": [4, 5], "r": 0.5,
+        "hex": "#ff8000", "hexa": "#FF800080", "rgb": {"r": 1, "g": 0.5, "b": 0}, "rot": [90, 0, 0],
+        "iv3": {"x": 1, "y": 2, "z": 3}
     })");
     Problems problems;
     const JsonReader r("f.json", document, problems);
@@ -244,6 +265,22 @@ TEST(JsonReaderTypes, GoodValuesAreStored) {
     EXPECT_EQ(list, (std::vector<float>{1.5f, 2.5f}));
     EXPECT_EQ(pair, (std::array<int, 2>{4, 5}));
     EXPECT_EQ(range, 0.5f);
+
+    // Colours: hex with and without alpha and the channel object are one value; rotations take Euler
+    // degrees where a quaternion is expected.
+    glm::vec4 hex, hexa, rgb;
+    glm::quat rot;
+    glm::ivec3 iv3;
+    EXPECT_TRUE(r.Read("hex", hex) && r.Read("hexa", hexa) && r.Read("rgb", rgb) && r.Read("rot", rot) &&
+                r.Read("iv3", iv3));
+    EXPECT_EQ(problems.ToString(), "");
+    EXPECT_NEAR(hex.g, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(hex.a, 1.0f);
+    EXPECT_NEAR(hexa.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(glm::vec3(hexa), glm::vec3(hex));
+    EXPECT_EQ(rgb, glm::vec4(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_LT(Math::Angle(rot, Math::EulerToQuaternion({90, 0, 0})), 1e-3f);
+    EXPECT_EQ(iv3, glm::ivec3(1, 2, 3));
 }
 
 TEST(JsonReaderTypes, OptionalKeysMayBeAbsentButNotWrong) {
@@ -341,19 +378,30 @@ TEST(JsonReaderFile, AssetPathsMustNameFilesInsideTheRoot) {
     Testing::AssetFolder folder;
     folder.WriteAsset("textures/snow.png", "png");
     const json document = json::parse(
-        R"({"ok": "textures/snow.png", "missing": "textures/ice.png", "out": "../outside/x.png"})");
+        R"({"ok": "textures/snow.png", "missing": "textures/ice.png", "out": "../outside/x.png",
+            "sound": "textures/snow.png", "none": null})");
     Problems problems;
     const JsonReader r("db/UIDb.json", document, problems);
-    std::string ok, missing = "keep", out = "keep";
-    EXPECT_TRUE(r.ReadAssetPath("ok", ok));
+    const AssetPathKind icon{"an icon", ".png"};
+    std::string ok, missing = "keep", out = "keep", sound = "keep", none = "keep", notNullable = "keep";
+    EXPECT_TRUE(r.ReadAssetPath("ok", ok, icon));
     EXPECT_FALSE(r.ReadAssetPath("missing", missing));
-    EXPECT_FALSE(r.ReadAssetPath("out", out));
+    EXPECT_FALSE(r.ReadAssetPath("out", out, icon));
+    EXPECT_FALSE(r.ReadAssetPath("sound", sound, {"a sound clip", ".ogg"}));
+    EXPECT_TRUE(r.ReadAssetPath("none", none, {"an icon", ".png", true}));
+    EXPECT_FALSE(r.ReadAssetPath("none", notNullable, icon));
     EXPECT_EQ(ok, "textures/snow.png");
-    EXPECT_EQ(missing, "keep");
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(missing + out + sound + notNullable, "keepkeepkeepkeep");
     EXPECT_EQ(
         problems.ToString(),
-        "db/UIDb.json: /missing: expected a path of an existing asset file, got \"textures/ice.png\"\n"
-        "db/UIDb.json: /out: expected a relative path inside the asset folder, got \"../outside/x.png\"\n");
+        "db/UIDb.json: /missing: expected a path of an existing asset file, got \"textures/ice.png\" "
+        "(file not found)\n"
+        "db/UIDb.json: /out: expected an icon (a .png path in the asset folder), got \"../outside/x.png\" "
+        "(refused: leads outside the asset folder)\n"
+        "db/UIDb.json: /sound: expected a sound clip (a .ogg path in the asset folder), got "
+        "\"textures/snow.png\"\n"
+        "db/UIDb.json: /none: expected an icon (a .png path in the asset folder), got null\n");
 }
 
 TEST(JsonReaderDeathTest, ExitWithProblemsPrintsEveryLineAndExitsWithTwo) {

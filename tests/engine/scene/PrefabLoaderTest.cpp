@@ -100,7 +100,7 @@ TEST_F(PrefabLoaderTest, BuildsATemplateWithFieldsReferencesAndNestedPrefabs) {
     Write("prefabs/Exchanger.json", R"({
         "name": "Exchanger", "position": [1, 2, 3], "rotation": [0, 90, 0],
         "components": [{"type": "TestHolder", "_flag": true, "_count": 4, "_radius": 2.5,
-            "_currency": "Gems", "_offset": [0, 1, 0], "_colour": "#ff8000", "_turn": [0, 180, 0],
+            "_currency": "Gems", "_offset": {"x": 0, "y": 1, "z": 0}, "_colour": "#ff8000", "_turn": [0, 180, 0],
             "_caption": "Trade", "_itemPoint": "Body/ItemPoint", "_marker": "Body/Coin",
             "_coin": "prefabs/Coin.json", "_ids": [3, 1], "_slots": [{"Amount": 2, "Point": ""}]}],
         "children": [{"name": "Body", "active": false, "children": [
@@ -167,26 +167,31 @@ TEST_F(PrefabLoaderTest, EachFaultIsOneLineNamingFileAndPointer) {
     const Case cases[] = {
         {R"("type": "Nope")",
          R"(prefabs/Bad.json: /components/0/type: expected a registered component type, got unknown component "Nope")"},
-        {R"("type": "TestHolder", "_nope": 1)",
-         R"(prefabs/Bad.json: /components/0/_nope: expected a field of TestHolder, got unknown field "_nope")"},
+        {R"("type": "TestHolder", "_nope": 1)", R"(prefabs/Bad.json: /components/0/_nope: unknown key)"},
         {R"("type": "TestHolder", "_radius": "far")",
          R"(prefabs/Bad.json: /components/0/_radius: expected a number, got "far")"},
         {R"("type": "TestHolder", "_flag": 1)",
          R"(prefabs/Bad.json: /components/0/_flag: expected true or false, got 1)"},
         {R"("type": "TestHolder", "_offset": [1, 2])",
-         R"(prefabs/Bad.json: /components/0/_offset: expected an array of 3 numbers, got an array of 2)"},
+         R"(prefabs/Bad.json: /components/0/_offset: expected an array of 3 numbers, got an array of 2 elements)"},
+        {R"("type": "TestHolder", "_offset": {"x": 1, "y": 2})",
+         R"(prefabs/Bad.json: /components/0/_offset/z: expected a number, but the key is missing)"},
+        {R"("type": "TestHolder", "_turn": [0, 0, 0, 0])",
+         R"(prefabs/Bad.json: /components/0/_turn: expected a non-zero quaternion [x, y, z, w], got an array of 4 elements)"},
+        {R"("type": "TestHolder", "_coin": "../Coin.json")",
+         R"(prefabs/Bad.json: /components/0/_coin: expected a template file (a .json path in the asset folder), got "../Coin.json" (refused: leads outside the asset folder))"},
         {R"("type": "TestHolder", "_colour": "#12345")",
          R"(prefabs/Bad.json: /components/0/_colour: expected a colour "#rrggbb" or "#rrggbbaa", got "#12345")"},
         {R"("type": "TestHolder", "_currency": "Silver")",
-         R"(prefabs/Bad.json: /components/0/_currency: expected one of "None" "Gold" "Gems", got "Silver")"},
+         R"(prefabs/Bad.json: /components/0/_currency: expected one of None (-1), Gold (0), Gems (2), got "Silver")"},
         {R"("type": "TestHolder", "_coin": "prefabs/Missing.json")",
-         R"(prefabs/Bad.json: /components/0/_coin: expected a template file, got "prefabs/Missing.json" (file not found))"},
+         R"(prefabs/Bad.json: /components/0/_coin: expected a template file (a .json path in the asset folder), got "prefabs/Missing.json" (file not found))"},
         {R"("type": "TestHolder", "_itemPoint": "Body/Nope")",
          R"(prefabs/Bad.json: /components/0/_itemPoint: expected a path to an object of this prefab, got "Body/Nope" (no such object))"},
         {R"("type": "TestHolder", "_marker": "Body")",
          R"(prefabs/Bad.json: /components/0/_marker: expected an object with a TestMarker component, got "Body" without one)"},
         {R"("type": "TestHolder", "_slots": [{"Amount": 1.5}])",
-         R"(prefabs/Bad.json: /components/0/_slots/0/Amount: expected an integer in [-2147483648, 2147483647], got 1.5)"},
+         R"(prefabs/Bad.json: /components/0/_slots/0/Amount: expected an integer, got 1.5)"},
     };
     for (const Case& c : cases) {
         const int rootsBefore = scene.RootCount();
@@ -210,14 +215,20 @@ TEST_F(PrefabLoaderTest, ReportsEveryProblemOfAFileAndOfNestedFiles) {
         "children": [{"prefab": "prefabs/Broken.json"}, {"prefab": "prefabs/Self.json"}]})");
     EXPECT_EQ(loader.Load("prefabs/Main.json", problems), nullptr);
     const std::vector<std::string> expected = {
-        R"(prefabs/Main.json: /colour: expected a key of a prefab object (name, active, position, rotation, scale, components, children, prefab), got unknown key "colour")",
+        R"(prefabs/Main.json: /colour: unknown key (known keys: name, active, position, rotation, scale, components, children, prefab))",
         R"(prefabs/Main.json: /components/0/type: expected a registered component type, got unknown component "Ghost")",
-        R"(prefabs/Main.json: /components/1/_count: expected an integer in [-2147483648, 2147483647], got true)",
+        R"(prefabs/Main.json: /components/1/_count: expected an integer, got true)",
         R"(prefabs/Main.json: /components/1/_ids: expected an array, got 3)",
-        R"(prefabs/Broken.json: /components/0/_count: expected an integer in [-2147483648, 2147483647], got "x")",
+        R"(prefabs/Broken.json: /components/0/_count: expected an integer, got "x")",
         R"(prefabs/Self.json: /children/0/prefab: expected a template that does not contain itself, got "prefabs/Self.json" (a cycle))",
     };
     EXPECT_EQ(problems.Lines(), expected);
+    // Read again into the same list, every line is already there: the file still fails.
+    Write("prefabs/Typo.json", R"({"colour": 1})");
+    Problems again;
+    EXPECT_EQ(loader.Load("prefabs/Typo.json", again), nullptr);
+    EXPECT_EQ(loader.Load("prefabs/Typo.json", again), nullptr);
+    EXPECT_EQ(again.Count(), 1u);
     scene.FlushDestroyed();
     EXPECT_EQ(scene.RootCount(), 0);
 

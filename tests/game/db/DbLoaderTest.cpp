@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Problems.h"
+#include "engine/gfx/Camera.h"
 #include "engine/scene/PrefabLoader.h"
 #include "engine/scene/Scene.h"
+#include "game/GameBootstrap.h"
 #include "tests/game/db/ShippedAssets.h"
 
 namespace Tessel::Pellow {
@@ -17,20 +19,51 @@ namespace {
 
 using Testing::ShippedAssets;
 
+// Everything the game reads at start: the configuration with the templates it names, then the game
+// scene, as the host does.
 struct Load {
     Engine::Scene scene;
     Engine::PrefabLoader prefabs{scene};
     Engine::Problems problems;
     std::unique_ptr<DbManager> db;
+    Engine::GameObject* gameScene = nullptr;
 
-    Load() { db = DbLoader::LoadConfiguration(scene, prefabs, problems); }
+    Load() {
+        db = DbLoader::LoadConfiguration(scene, prefabs, problems);
+        gameScene = prefabs.Load(GameBootstrap::ScenePath, problems);
+    }
 };
 
 TEST(DbLoader, ShippedAssetsLoadWithoutProblems) {
     ShippedAssets assets;
     Load load;
     EXPECT_NE(load.db, nullptr);
+    EXPECT_NE(load.gameScene, nullptr);
     EXPECT_TRUE(load.problems.Empty()) << load.problems.ToString();
+}
+
+// A value reads the same in every spelling, in a scene as in configuration.
+TEST(DbLoader, EverySpellingOfAValueLoads) {
+    ShippedAssets assets;
+    assets.Set("scenes/Game.json", "/children/0/position", {{"x", 0}, {"y", 14}, {"z", -12}});
+    assets.Set("scenes/Game.json", "/children/0/components/0/_backgroundColor",
+               {{"r", 159.0 / 255.0}, {"g", 211.0 / 255.0}, {"b", 242.0 / 255.0}});
+    assets.Set("db/ObserveSettings.json", "/CameraOffset", {{"x", 0}, {"y", 34}, {"z", -30}, {"w", 60}});
+    Load load;
+    ASSERT_TRUE(load.problems.Empty()) << load.problems.ToString();
+    ASSERT_NE(load.gameScene, nullptr);
+    Engine::Transform* camera = load.gameScene->GetTransform().Find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->LocalPosition(), glm::vec3(0, 14, -12));
+    ASSERT_NE(load.db, nullptr);
+    EXPECT_EQ(load.db->ObserveSettings().CameraOffset, glm::vec4(0, 34, -30, 60));
+    const glm::vec4 sky = load.gameScene->GetTransform()
+                              .Find("Main Camera")
+                              ->GetGameObject()
+                              .GetComponent<Engine::Gfx::Camera>()
+                              ->BackgroundColor;
+    EXPECT_NEAR(sky.g, 211.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(sky.a, 1.0f);
 }
 
 TEST(DbLoader, AnAssetReferencedTwiceIsLoadedOnce) {
@@ -59,7 +92,7 @@ TEST_P(BrokenAssets, FailWithTheExpectedLines) {
     ShippedAssets assets;
     GetParam().Edit(assets);
     Load load;
-    EXPECT_EQ(load.db, nullptr);
+    EXPECT_TRUE(load.db == nullptr || load.gameScene == nullptr) << "the start is not stopped";
     ASSERT_FALSE(load.problems.Empty());
     for (const std::string& line : GetParam().Expected)
         EXPECT_TRUE(load.problems.Contains(line)) << "missing: " << line << "\ngot:\n"
@@ -110,7 +143,56 @@ const BrokenCase Cases[] = {
       "\"prefabs/camp/Armory.json\" (file not found)"}},
     {"BrokenPrefab",
      [](const ShippedAssets& a) { a.Set("prefabs/camp/SleepTent.json", "/colour", "red"); },
-     {"prefabs/camp/SleepTent.json: /colour: expected a key of a prefab object"}},
+     {"prefabs/camp/SleepTent.json: /colour: unknown key (known keys: name, active, position, rotation, "
+      "scale, components, children, prefab)"}},
+    // The same rules in prefabs and the scene, with the same lines.
+    {"PrefabCurveKeysOutOfOrder",
+     [](const ShippedAssets& a) {
+         a.Set("prefabs/ui/InGameUI.json", "/components/1/_bounceCurve/1/time", 0.0);
+     },
+     {"prefabs/ui/InGameUI.json: /components/1/_bounceCurve/1/time: expected a time after the previous key's "
+      "0, got 0"}},
+    {"PrefabWrongType",
+     [](const ShippedAssets& a) {
+         a.Set("prefabs/ui/InGameUI.json", "/components/1/_bounceDuration", "far");
+     },
+     {"prefabs/ui/InGameUI.json: /components/1/_bounceDuration: expected a number, got \"far\""}},
+    {"PrefabMisspelledField",
+     [](const ShippedAssets& a) {
+         a.Remove("prefabs/ui/InGameUI.json", "/components/1/_bounceDuration");
+         a.Set("prefabs/ui/InGameUI.json", "/components/1/_bounceDuraton", 0.3);
+     },
+     {"prefabs/ui/InGameUI.json: /components/1/_bounceDuraton: unknown key (did you mean "
+      "\"_bounceDuration\"?)"}},
+    // One existence check: the configuration and a prefab naming the same missing file say the same.
+    {"IconMissingEverywhere",
+     [](const ShippedAssets& a) { a.Delete("textures/icons/Gold.png"); },
+     {"db/UIDb.json: /_currencyIcons/0: expected a currency icon (a .png path in the asset folder), got "
+      "\"textures/icons/Gold.png\" (file not found)",
+      "prefabs/ui/InGameUI.json: /children/0/children/0/children/0/components/1/_sprite: expected a PNG "
+      "image "
+      "(a .png path in the asset folder), got \"textures/icons/Gold.png\" (file not found)"}},
+    {"SceneColourMalformed",
+     [](const ShippedAssets& a) {
+         a.Set("scenes/Game.json", "/children/0/components/0/_backgroundColor", "#9fd3f");
+     },
+     {"scenes/Game.json: /children/0/components/0/_backgroundColor: expected a colour \"#rrggbb\" or "
+      "\"#rrggbbaa\", got \"#9fd3f\""}},
+    {"SceneVectorMissingAComponent",
+     [](const ShippedAssets& a) {
+         a.Set("scenes/Game.json", "/children/0/position", {{"x", 0}, {"y", 14}});
+     },
+     {"scenes/Game.json: /children/0/position/z: expected a number, but the key is missing"}},
+    {"SceneUnknownEnumName",
+     [](const ShippedAssets& a) { a.Set("scenes/Game.json", "/children/0/components/0/_clearFlags", "Sky"); },
+     {"scenes/Game.json: /children/0/components/0/_clearFlags: expected one of "}},
+    {"SceneTemplateOutsideTheFolder",
+     [](const ShippedAssets& a) {
+         a.Set("scenes/Game.json", "/children/0/children",
+               nlohmann::json::array({{{"prefab", "../Coin.json"}}}));
+     },
+     {"scenes/Game.json: /children/0/children/0/prefab: expected a template file (a .json path in the asset "
+      "folder), got \"../Coin.json\" (refused: "}},
     {"UnknownKey",
      [](const ShippedAssets& a) { a.Set("db/guns/Torch.json", "/_damage", 3); },
      {"db/guns/Torch.json: /_damage: unknown key"}},
@@ -179,6 +261,16 @@ const BrokenCase Cases[] = {
     {"ShopSellsNothing",
      [](const ShippedAssets& a) { a.Set("db/shops/BonusShop.json", "/_type", "None"); },
      {"db/shops/BonusShop.json: /_type: expected one of Guns (1), Bonuses (2), got \"None\""}},
+    {"FieldOfViewOutOfRange",
+     [](const ShippedAssets& a) { a.Set("db/camera/CampCameraSetup.json", "/_regularFov", 180.0); },
+     {"db/camera/CampCameraSetup.json: /_regularFov: expected a field of view in (0, 180) degrees, got 180"}},
+    // Records inside an entry need every key too, and say where.
+    {"PlacementWithoutRotation",
+     [](const ShippedAssets& a) { a.Remove("db/shops/GunShop.json", "/_uiPlacement/RootRotation"); },
+     {"db/shops/GunShop.json: /_uiPlacement/RootRotation: expected a number, but the key is missing"}},
+    {"PlacementNotAnObject",
+     [](const ShippedAssets& a) { a.Set("db/sleeppoints/Tent.json", "/_uiPlacement", 3); },
+     {"db/sleeppoints/Tent.json: /_uiPlacement: expected an object, got 3"}},
     {"ProcessVelocityAboveStickRange",
      [](const ShippedAssets& a) { a.Set("db/PlayerDb.json", "/Data/0/Params/MaxProcessVelocity", 2.0); },
      {"db/PlayerDb.json: /Data/0/Params/MaxProcessVelocity: expected a number in [0, 1], got 2"}},
