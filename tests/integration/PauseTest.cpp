@@ -20,14 +20,12 @@
 namespace Tessel::Pellow::Testing {
 namespace {
 
-using Engine::PointerEventType;
 using UI::PausePopup;
 
 class PauseTest : public HeadlessGameFixture {
 protected:
-    static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
-    // Down and to the left of the rest point: the player walks on the open camp below the shops.
-    static constexpr glm::vec2 ThumbWalk{170.0f, 200.0f};
+    // Down and to the left: the player walks on the open camp below the shops.
+    static constexpr glm::vec2 WalkDirection{-0.70710678f, -0.70710678f};
 
     void BeforeStart() override {
         // The vibration system asks the backend what it supports when the game starts.
@@ -55,9 +53,8 @@ protected:
     void TapBesideThePanel() { Tap({Screen.x * 0.5f, 60.0f}); }
     // Walks with the thumb held down for a few frames; the thumb stays down.
     void Walk(int frames) {
-        Touch(PointerEventType::Down, ThumbRest);
         for (int i = 0; i < frames; ++i) {
-            Touch(PointerEventType::Drag, ThumbWalk);
+            Steer(WalkDirection);
             host.RunFrame();
         }
     }
@@ -76,7 +73,8 @@ protected:
     void ExpectFrozen(glm::vec3 position, float gameTime, int frames) {
         const float realTime = Engine::Time::RealTimeSinceStartup();
         for (int i = 0; i < frames; ++i) {
-            Touch(PointerEventType::Drag, ThumbWalk + glm::vec2(static_cast<float>(i), 0.0f));
+            // The thumb keeps moving on the stick, a little further round each frame.
+            Steer(WalkDirection + glm::vec2(0.02f * static_cast<float>(i), 0.0f));
             host.RunFrame();
         }
         EXPECT_EQ(PlayerPosition(), position);
@@ -141,11 +139,11 @@ TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapRe
 
     // The thumb held down through the pause still steers: play walks on from the same spot (the
     // input reads the joystick one frame late).
-    Touch(PointerEventType::Drag, ThumbWalk);
+    Steer(WalkDirection);
     Run(2);
     EXPECT_NE(PlayerPosition(), pausedAt);
     EXPECT_GT(Engine::Time::GameTime(), pausedTime);
-    Touch(PointerEventType::Up, ThumbWalk);
+    LiftThumb();
 }
 
 TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput) {
@@ -163,7 +161,7 @@ TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput
 
     // The thumb held since before the pause lifts: it belonged to the joystick, so it is no tap on
     // the pause screen.
-    Touch(PointerEventType::Up, ThumbWalk);
+    LiftThumb();
     host.RunFrame();
     ASSERT_NE(PauseScreen(), nullptr);
 
