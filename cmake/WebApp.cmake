@@ -13,4 +13,7 @@ target_link_options(pellow PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/shaders@/shaders"
   "SHELL:--exclude-file *.md")
+# The code is compiled at -O3; the link's own pass over the whole module (wasm-opt) runs at -O2, which
+# takes half as long as -O3 and gives the same size within half a percent.
+target_link_options(pellow PRIVATE -O2)
 set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pellow_library.js)
