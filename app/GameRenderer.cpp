@@ -14,7 +14,6 @@
 #include "game/GlobalState.h"
 #include "game/db/CameraSettings.h"
 #include "game/db/DbManager.h"
-#include "game/systems/camera/CameraFollowSystem.h"
 #include "rendering/ActiveRenderPipeline.h"
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/passes/PostProcessSetup.h"
@@ -99,11 +98,6 @@ bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& 
     _context = std::make_unique<Engine::Gfx::RenderContext>(*_device);
     _ui = std::make_unique<Engine::UI::UIRenderer>();
     Rendering::ActiveRenderPipeline::Install(std::move(asset));
-    // The camera follow chooses the shadow distance for camp and field; the pipeline draws with it.
-    Systems::CameraFollowSystem::SetShadowDistanceSink([](float distance) {
-        if (const auto& installed = Rendering::ActiveRenderPipeline::Asset())
-            installed->SetShadowDistance(distance);
-    });
     return true;
 }
 
@@ -177,6 +171,10 @@ void GameRenderer::DrawFrame(glm::ivec2 size) {
         _drawnLevel = state->BattleState.IslandId;
     }
     const Engine::Gfx::Camera* camera = state != nullptr ? state->Camera().Get() : nullptr;
+    // The camera follow chooses the shadow distance for camp and field; the pipeline draws with it.
+    if (state != nullptr && state->WorldRenderState.ShadowDistance)
+        if (const auto& installed = Rendering::ActiveRenderPipeline::Asset())
+            installed->SetShadowDistance(*state->WorldRenderState.ShadowDistance);
     if (camera != nullptr && camera->IsActiveAndEnabled()) {
         Engine::Gfx::CameraView view = camera->GetView();
         view.Rect = {0, 0, size.x, size.y};

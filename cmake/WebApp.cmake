@@ -15,6 +15,9 @@ target_link_options(pellow PRIVATE
   "SHELL:--exclude-file *.md"
   # The game loads the font atlas the build baked; the face it came from stays at home.
   "SHELL:--exclude-file *.ttf")
+# The code is compiled at -O3; the link's own pass over the whole module (wasm-opt) runs at -O2, which
+# takes half as long as -O3 and gives the same size within half a percent.
+target_link_options(pellow PRIVATE -O2)
 set_property(TARGET pellow APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pellow_library.js)
 # The shaders are packed at link time: a changed shader or include file repacks them.
 file(GLOB_RECURSE pellow_web_shaders CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shaders/*.shader

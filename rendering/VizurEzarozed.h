@@ -6,7 +6,7 @@
 //
 // Usage: built by RavarUvorazavEdedu::CreatePipeline (or ActiveRenderPipeline); the host calls
 // Render(context, cameras) once per frame. The settings objects are referenced, not copied, so edits
-// to them (the camera follow's SetShadowDistance) take effect on the next frame.
+// to them (the game renderer's per-frame SetShadowDistance) take effect on the next frame.
 // Errors: a camera that cannot be culled is skipped with the log line "Can't get culling params".
 #pragma once
 

@@ -3,8 +3,9 @@
 
     engine -> core -> game, rendering -> app
 
-engine/platform/* (the hosts) is reached only from app/ and from the host tools listed below. tests/ and
-bench/ may include anything; tools/ may include engine, core, game and rendering. One line per bad include:
+engine/platform/* (the hosts) is reached only from app/: a developer tool that runs the game goes through
+app/ (app/headless/HeadlessFrames.h for fixed-step frames), never to a host itself. tests/ and bench/ may
+include anything; tools/ may include engine, core, game, rendering and app. One line per bad include:
     game/view/Foo.cpp:12: game may not include "app/Bar.h"
 Usage: check-layers.py [ROOT]   (default: the repository this script lives in)
 """
@@ -20,11 +21,8 @@ ALLOWED = {
     "game": {"engine", "core", "game"},
     "rendering": {"engine", "core", "rendering"},
     "app": {"engine", "platform", "core", "game", "rendering", "app"},
-    "tools": {"engine", "core", "game", "rendering", "tools"},
-    # Tools that are hosts of their own: they own a platform host and draw through app's offscreen camera.
-    "host-tool": {"engine", "platform", "core", "game", "rendering", "app", "tools"},
+    "tools": {"engine", "core", "game", "rendering", "app", "tools"},
 }
-HOST_TOOLS = ("tools/showcase/",)
 CHECKED = ("engine", "core", "game", "rendering", "app", "tools")
 PROJECT = set(CHECKED) | {"tests", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
@@ -35,8 +33,6 @@ def layer_of(path):
     """Layer of a repository-relative path, or None for a path outside the project's folders."""
     if path.startswith("engine/platform/"):
         return "platform"
-    if path.startswith(HOST_TOOLS):
-        return "host-tool"
     top = path.split("/", 1)[0]
     return top if top in PROJECT else None
 
@@ -60,8 +56,6 @@ def check(root):
                         target_layer = layer_of(target)
                         if target_layer is None or "/" not in target:
                             continue  # a library or system header
-                        if target_layer == "host-tool":
-                            target_layer = "tools"
                         if target_layer not in ALLOWED[source_layer]:
                             shown = "engine/platform" if source_layer == "platform" else source_layer
                             faults.append(f'{rel}:{number}: {shown} may not include "{target}"')

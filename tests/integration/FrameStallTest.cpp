@@ -13,12 +13,8 @@
 namespace Tessel::Pellow::Testing {
 namespace {
 
-using Engine::PointerEventType;
-
 class FrameStallTest : public HeadlessGameFixture {
 protected:
-    static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
-    static constexpr float DragReach = 150.0f;    // beyond the joystick's rim: full deflection
     static constexpr float HalfFieldCell = 2.0f;  // the shipped field cells are 4 units wide
 
     bool OnWalkableGround() const {
@@ -35,13 +31,10 @@ TEST_F(FrameStallTest, AStalledFrameNeverCarriesThePlayerOffTheGround) {
     } sides[] = {{"left", {-1.0f, 0.0f}}, {"right", {1.0f, 0.0f}}, {"down", {0.0f, -1.0f}}};
     for (const auto& side : sides) {
         SCOPED_TRACE(side.Name);
-        Touch(PointerEventType::Down, ThumbRest);
-        host.RunFrame();
-        const glm::vec2 thumb = ThumbRest + side.Direction * DragReach;
         glm::vec3 last = PlayerPosition();
         int still = 0;
         for (int frame = 0; frame < 1200 && still < 10; ++frame) {
-            Touch(PointerEventType::Drag, thumb);
+            Steer(side.Direction);
             host.RunFrame();
             still = PlayerPosition() == last ? still + 1 : 0;
             last = PlayerPosition();
@@ -51,7 +44,7 @@ TEST_F(FrameStallTest, AStalledFrameNeverCarriesThePlayerOffTheGround) {
 
         const glm::vec3 edge = PlayerPosition();
         // Thirty seconds in one frame, the stick still held towards the edge, then normal frames.
-        Touch(PointerEventType::Drag, thumb);
+        Steer(side.Direction);
         Engine::FrameLoop::Step(scene, 30.0f);
         EXPECT_LE(Engine::Time::DeltaTime(), Engine::FrameLoop::MaxFrameSeconds);
         EXPECT_TRUE(OnWalkableGround()) << "at " << PlayerPosition().x << ", " << PlayerPosition().z;
@@ -59,11 +52,11 @@ TEST_F(FrameStallTest, AStalledFrameNeverCarriesThePlayerOffTheGround) {
         // player stands in, never a jump across a cell and the wall behind it.
         EXPECT_LT(glm::distance(PlayerPosition(), edge), HalfFieldCell);
         for (int frame = 0; frame < 30; ++frame) {
-            Touch(PointerEventType::Drag, thumb);
+            Steer(side.Direction);
             host.RunFrame();
         }
         EXPECT_TRUE(OnWalkableGround()) << "at " << PlayerPosition().x << ", " << PlayerPosition().z;
-        Touch(PointerEventType::Up, thumb);
+        LiftThumb();
         host.RunFrame();
     }
 }

@@ -1,6 +1,6 @@
 // Test helper: the shipped game started as the app starts it (GameBootstrap on the headless host, a
-// fixed seed, the UI event system installed), with touches sent through the pointer queue in screen
-// pixels and a few lookups of what the screens show.
+// fixed seed, the UI event system installed), with the bot's touch driver for the taps and the thumb
+// on the joystick (the pointer queue in screen pixels) and a few lookups of what the screens show.
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/autoplay/TouchDriver.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/Problems.h"
 #include "engine/base/Random.h"
@@ -30,6 +31,7 @@
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
 #include "game/systems/ui/UISystem.h"
+#include "game/ui/PlayerInputPopup.h"
 #include "game/ui/PopupBase.h"
 
 namespace Tessel::Pellow::Testing {
@@ -40,6 +42,7 @@ protected:
     static constexpr glm::ivec2 Screen{540, 960};
     static constexpr uint32_t Seed = 7;
     static constexpr int MaxStartFrames = 1200;
+    static constexpr int ThumbPointer = 1;
 
     void SetUp() override {
         _previousAssets = Engine::AssetRoot::Root();
@@ -92,14 +95,22 @@ protected:
     }
     void Run(int frames) { host.Run(frames); }
 
-    // Touches, delivered before the next frame.
-    static void Touch(Engine::PointerEventType type, glm::vec2 at, int pointer = 1) {
-        Engine::PointerQueue::Push({type, pointer, at});
+    // The thumb on the joystick, delivered before the next frame: pressed where the overlay is free
+    // if it is not down yet, then held at full deflection along `direction` (screen up is world z).
+    void Steer(glm::vec2 direction) { _thumb.Steer(Joystick(), direction); }
+    void LiftThumb() { _thumb.Release(); }
+    UI::PlayerInputPopup* Joystick() const {
+        return dynamic_cast<UI::PlayerInputPopup*>(Popups().Find(UI::PopupType::JoystickInput));
     }
+    // A press and release of another finger at one screen point, and the frame that takes it.
     void Tap(glm::vec2 at, int pointer = 2) {
-        Touch(Engine::PointerEventType::Down, at, pointer);
-        Touch(Engine::PointerEventType::Up, at, pointer);
+        App::TouchDriver::TapAt(at, pointer);
         host.RunFrame();
+    }
+    // A single touch event at an exact screen point, for gestures the driver does not make (a thumb
+    // sliding along a chosen path); delivered before the next frame.
+    static void Touch(Engine::PointerEventType type, glm::vec2 at, int pointer = ThumbPointer) {
+        Engine::PointerQueue::Push({type, pointer, at});
     }
 
     // The popup manager of the running game.
@@ -136,6 +147,7 @@ protected:
     Engine::UI::EventSystem events;
 
 private:
+    App::TouchDriver _thumb{ThumbPointer};
     std::filesystem::path _previousAssets;
     glm::ivec2 _previousScreen{0};
 };

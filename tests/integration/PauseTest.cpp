@@ -21,14 +21,12 @@
 namespace Tessel::Pellow::Testing {
 namespace {
 
-using Engine::PointerEventType;
 using UI::PausePopup;
 
 class PauseTest : public HeadlessGameFixture {
 protected:
-    static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
-    // Down and to the left of the rest point: the player walks on the open camp below the shops.
-    static constexpr glm::vec2 ThumbWalk{170.0f, 200.0f};
+    // Down and to the left: the player walks on the open camp below the shops.
+    static constexpr glm::vec2 WalkDirection{-0.70710678f, -0.70710678f};
 
     void BeforeStart() override {
         // The vibration system asks the backend what it supports when the game starts.
@@ -56,9 +54,8 @@ protected:
     void TapBesideThePanel() { Tap({Screen.x * 0.5f, 60.0f}); }
     // Walks with the thumb held down for a few frames; the thumb stays down.
     void Walk(int frames) {
-        Touch(PointerEventType::Down, ThumbRest);
         for (int i = 0; i < frames; ++i) {
-            Touch(PointerEventType::Drag, ThumbWalk);
+            Steer(WalkDirection);
             host.RunFrame();
         }
     }
@@ -77,7 +74,8 @@ protected:
     void ExpectFrozen(glm::vec3 position, float gameTime, int frames) {
         const float realTime = Engine::Time::RealTimeSinceStartup();
         for (int i = 0; i < frames; ++i) {
-            Touch(PointerEventType::Drag, ThumbWalk + glm::vec2(static_cast<float>(i), 0.0f));
+            // The thumb keeps moving on the stick, a little further round each frame.
+            Steer(WalkDirection + glm::vec2(0.02f * static_cast<float>(i), 0.0f));
             host.RunFrame();
         }
         EXPECT_EQ(PlayerPosition(), position);
@@ -142,17 +140,15 @@ TEST_F(PauseTest, ThePauseButtonStopsPlayItsSwitchesSilenceOneThingEachAndATapRe
 
     // The thumb held down through the pause let go of the joystick when the screen came: it steers
     // nothing now, and a fresh touch walks on from the same spot.
-    for (int i = 0; i < 10; ++i) {
-        Touch(PointerEventType::Drag, ThumbWalk + glm::vec2(0.0f, static_cast<float>(i)));
-        host.RunFrame();
-    }
+    Steer(WalkDirection);
+    Run(10);
     EXPECT_EQ(PlayerPosition(), pausedAt) << "the held thumb steers no more";
     EXPECT_GT(Engine::Time::GameTime(), pausedTime);
-    Touch(PointerEventType::Up, ThumbWalk);
-    host.RunFrame();
+    LiftThumb();
+    Run(1);
     Walk(5);
     EXPECT_NE(PlayerPosition(), pausedAt);
-    Touch(PointerEventType::Up, ThumbWalk);
+    LiftThumb();
 }
 
 TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput) {
@@ -170,7 +166,7 @@ TEST_F(PauseTest, ALostFocusPausesUntilATapAndTheVibrationSwitchDecidesTheOutput
 
     // The thumb held since before the pause lifts: it belonged to the joystick, so it is no tap on
     // the pause screen.
-    Touch(PointerEventType::Up, ThumbWalk);
+    LiftThumb();
     host.RunFrame();
     ASSERT_NE(PauseScreen(), nullptr);
 

@@ -34,19 +34,17 @@ using UI::PopupType;
 
 class TouchEndToEndTest : public HeadlessGameFixture {
 protected:
-    // Where the thumb rests: the lower middle of the screen, clear of the HUD's buttons.
+    // Where the thumb rests for the slide across the HUD: the lower middle of the screen, clear of
+    // the HUD's buttons.
     static constexpr glm::vec2 ThumbRest{270.0f, 300.0f};
-    // Far beyond the joystick's rim, so every drag is a full deflection.
-    static constexpr float DragReach = 150.0f;
 
     static float GroundDistanceSq(glm::vec3 position, glm::vec2 point) {
         const glm::vec2 d = glm::vec2(position.x, position.z) - point;
         return glm::dot(d, d);
     }
-    // The drag point that steers the player towards a ground point (x, z): screen up is world z.
-    glm::vec2 DragTowards(glm::vec2 point) const {
-        const glm::vec2 d = point - glm::vec2(PlayerPosition().x, PlayerPosition().z);
-        return ThumbRest + glm::normalize(d) * DragReach;
+    // The stick direction that steers the player towards a ground point (x, z): screen up is world z.
+    glm::vec2 DirectionTowards(glm::vec2 point) const {
+        return glm::normalize(point - glm::vec2(PlayerPosition().x, PlayerPosition().z));
     }
     // Gains arrive as the life cycle's resource events, as an exchanger's or a loot point's would.
     void GiveGold(int amount) {
@@ -74,13 +72,13 @@ protected:
         return nullptr;
     }
     // Holds the thumb down and steers towards the shop until play pauses (its popup opens) or the
-    // frame budget is spent; the thumb stays down at `thumb`.
-    bool SteerUntilPaused(const Systems::Shop& shop, glm::vec2& thumb, int frames) {
+    // frame budget is spent; the thumb stays down.
+    bool SteerUntilPaused(const Systems::Shop& shop, int frames) {
+        Steer(DirectionTowards(shop.Position));
         return RunUntil(
             [&] {
                 if (Phase() != GamePhase::BattleProgress) return true;
-                thumb = DragTowards(shop.Position);
-                Touch(PointerEventType::Drag, thumb);
+                Steer(DirectionTowards(shop.Position));
                 return false;
             },
             frames);
@@ -116,18 +114,16 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     ASSERT_GT(GroundDistanceSq(start, shop.Position), shop.UseRadiusSq);
 
     // Thumb down: the joystick appears under it. Then steer towards the shop until it opens.
-    Touch(PointerEventType::Down, ThumbRest);
+    Steer(DirectionTowards(shop.Position));
     host.RunFrame();
     EXPECT_TRUE(JoystickDrawn());
-    glm::vec2 thumb = ThumbRest;
     for (int frame = 0; frame < 20; ++frame) {
-        thumb = DragTowards(shop.Position);
-        Touch(PointerEventType::Drag, thumb);
+        Steer(DirectionTowards(shop.Position));
         host.RunFrame();
     }
     EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), GroundDistanceSq(start, shop.Position))
         << "the drag walks the player towards the shop";
-    const bool opened = SteerUntilPaused(shop, thumb, 900);
+    const bool opened = SteerUntilPaused(shop, 900);
     ASSERT_TRUE(opened) << "the player stopped at " << PlayerPosition().x << ", " << PlayerPosition().z;
     EXPECT_EQ(Phase(), GamePhase::BattlePause);
     EXPECT_LT(GroundDistanceSq(PlayerPosition(), shop.Position), shop.UseRadiusSq);
@@ -136,7 +132,7 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     EXPECT_NE(Shown(PopupType::InGameUI), nullptr) << "the shop opens over the HUD";
     EXPECT_TRUE(Hud().StoreButton()->GetGameObject().ActiveInHierarchy()) << "the player stands in a shop";
 
-    Touch(PointerEventType::Up, thumb);
+    LiftThumb();
     host.RunFrame();
     EXPECT_FALSE(JoystickDrawn());
     const glm::vec3 atShop = PlayerPosition();
@@ -177,15 +173,14 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
 
     // The joystick works again: walking back out of the circle does not reopen the shop.
     const glm::vec2 home{start.x, start.z};
-    Touch(PointerEventType::Down, ThumbRest);
+    Steer(DirectionTowards(home));
     host.RunFrame();
     EXPECT_TRUE(JoystickDrawn());
     const bool left = RunUntil(
         [&] {
             EXPECT_EQ(Phase(), GamePhase::BattleProgress);
             if (!Battle().ActiveShop.HasValue) return true;
-            thumb = DragTowards(home);
-            Touch(PointerEventType::Drag, thumb);
+            Steer(DirectionTowards(home));
             return false;
         },
         600);
@@ -193,7 +188,7 @@ TEST_F(TouchEndToEndTest, TheJoystickWalksIntoTheBonusShopWhereTapsBuyAndCloseHa
     EXPECT_LT(GroundDistanceSq(PlayerPosition(), home), GroundDistanceSq(atShop, home));
     EXPECT_FALSE(Hud().StoreButton()->GetGameObject().ActiveInHierarchy()) << "out of the shop";
 
-    Touch(PointerEventType::Up, thumb);
+    LiftThumb();
     Run(2);
     const glm::vec3 rest = PlayerPosition();
     Run(10);
@@ -222,10 +217,8 @@ TEST_F(TouchEndToEndTest, ATapInTheGunShopBuysAndEquipsTheGun) {
 
     const Systems::Shop* shop = FindShop(Battle(), Systems::ShopType::Guns);
     ASSERT_NE(shop, nullptr);
-    glm::vec2 thumb = ThumbRest;
-    Touch(PointerEventType::Down, thumb);
-    ASSERT_TRUE(SteerUntilPaused(*shop, thumb, 1200));
-    Touch(PointerEventType::Up, thumb);
+    ASSERT_TRUE(SteerUntilPaused(*shop, 1200));
+    LiftThumb();
     host.RunFrame();
     auto* popup = dynamic_cast<UI::GunShopPopup*>(Shown(PopupType::GunShop));
     ASSERT_NE(popup, nullptr);

@@ -2,6 +2,7 @@
 // quality: the camp at the start of play fills the whole screen (sky, ground, buildings) with no
 // black band left where nothing drew, and the quality picks the pipeline the configuration names.
 // Pictures are saved on failure (always with PELLOW_SAVE_RENDERS=1).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -147,6 +148,28 @@ TEST_P(GameFrameRenderTest, TheCampFillsTheScreenWithoutABlackBand) {
     // Above the horizon it is the sky: blue over the snow's white.
     const glm::vec4 sky = picture.Mean({W / 2, H - 6}, 4);
     EXPECT_GT(sky.b, sky.r + 0.05f);
+}
+
+// The camera follow leaves the shadow distance in the game's render state; the renderer draws with
+// what is there each frame, including when it changes between two frames.
+TEST_P(GameFrameRenderTest, ShadowsReachAsFarAsTheCameraFollowChose) {
+    Engine::Problems problems;
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    auto& chosen = game.State()->WorldRenderState.ShadowDistance;
+    ASSERT_TRUE(chosen.has_value()) << "the camera follow has run for 30 frames of play";
+    const Engine::Gfx::Camera* camera3d = game.State()->Camera().Get();
+    ASSERT_NE(camera3d, nullptr);
+    renderer.Render({W, H});
+    Rendering::VizurEzarozed* pipeline = Rendering::ActiveRenderPipeline::Pipeline();
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_FLOAT_EQ(pipeline->CullingResults().ShadowDistance, std::min(*chosen, camera3d->FarClip));
+
+    // Distances no shipped pipeline is authored with, both below the far clip.
+    for (const float distance : {3.25f, 11.5f}) {
+        chosen = distance;
+        renderer.Render({W, H});
+        EXPECT_FLOAT_EQ(pipeline->CullingResults().ShadowDistance, distance);
+    }
 }
 
 // Every program the game draws with is built before its first picture: walking into the field,

@@ -13,7 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "app/GameRenderer.h"
-#include "engine/platform/headless/HeadlessHost.h"
+#include "app/headless/HeadlessFrames.h"
 #include "engine/scene/Scene.h"
 #include "game/GameBootstrap.h"
 
@@ -77,7 +77,7 @@ private:
     Engine::Scene& _scene;
     GameBootstrap& _game;
     ShowcaseOptions _options;
-    Engine::HeadlessHost _host;
+    App::HeadlessFrames _host;
     App::HeadlessCamera* _camera = nullptr;  // the open offscreen view, while a set is shot
     std::vector<std::string> _written;
     std::vector<Engine::GameObject*> _highlights;

@@ -5,7 +5,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/base/StaticResets.h"
 #include "engine/base/Time.h"
 #include "engine/math/MathUtil.h"
 #include "game/db/DbManager.h"
@@ -28,13 +27,6 @@ float CameraFollowSystem::BlendFactor(const GlobalState& state) {
     return std::isnan(h) ? 1.0f : std::clamp(h, 0.0f, 1.0f);
 }
 
-void CameraFollowSystem::SetShadowDistanceSink(ShadowDistanceSink sink) {
-    static const bool registered =
-        (Engine::StaticResets::Register([] { s_shadowDistanceSink = nullptr; }), true);
-    (void)registered;
-    s_shadowDistanceSink = sink;
-}
-
 void CameraFollowSystem::Refresh(GlobalState& state) {
     if (state.Phase != GamePhase::BattleProgress) return;
     const CameraSettings& settings = state.DbManager().CameraSetup();
@@ -51,8 +43,7 @@ void CameraFollowSystem::Refresh(GlobalState& state) {
     const float h = BlendFactor(state);
     const auto blend = [h](auto a, auto b) { return a + (b - a) * h; };
 
-    if (s_shadowDistanceSink != nullptr)
-        s_shadowDistanceSink(blend(camp.ShadowDistance(), battle.ShadowDistance()));
+    state.WorldRenderState.ShadowDistance = blend(camp.ShadowDistance(), battle.ShadowDistance());
 
     const glm::vec3 target =
         state.BattleState.ActivePlayerPtr().Position + blend(camp.CameraOffset(), battle.CameraOffset());

@@ -1,5 +1,6 @@
 // Keeps the camera behind the player while a level is played, blending from the camp framing to the
-// field framing as the player walks into the snow, with the shadow distance following the blend.
+// field framing as the player walks into the snow, with the shadow distance following the blend (left in
+// WorldRenderState.ShadowDistance for the renderer).
 // A ForcePlaceCameraEvent snaps it onto its target; so does the first frame of every new level.
 #pragma once
 
@@ -20,14 +21,7 @@ public:
     // 0 at the field's start (camp framing), 1 at the blend distance into it and beyond.
     static float BlendFactor(const GlobalState& state);
 
-    // Where the blended shadow distance goes each frame. The host points it at the installed render
-    // pipeline's SetShadowDistance: the game library does not link the renderer. Unset, nothing is told.
-    using ShadowDistanceSink = void (*)(float distance);
-    static void SetShadowDistanceSink(ShadowDistanceSink sink);
-
 private:
-    static inline ShadowDistanceSink s_shadowDistanceSink = nullptr;
-
     // The level the camera last followed in: a new level puts the player back at the camp, and a
     // camera gliding there from the old field would sweep across the whole map.
     std::optional<int32_t> _followedLevel;

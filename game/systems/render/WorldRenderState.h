@@ -1,8 +1,9 @@
-// Render-side state that worker jobs may read: the camera's six frustum planes in a flat buffer, and
-// the list of tracked GPU memory records.
+// Render-side state that worker jobs may read: the camera's six frustum planes in a flat buffer, the
+// list of tracked GPU memory records, and how far the renderer draws shadows.
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <glm/vec4.hpp>
 
@@ -26,6 +27,9 @@ public:
     Engine::JobArray<glm::vec4> FrustumPlanes;
     // Receives the planes from the camera every frame, so the refresh allocates nothing.
     std::array<glm::vec4, PlanesCount> Frustum{};
+    // Written by the camera follow each frame of play (blended between camp and field); the renderer
+    // hands it to the pipeline before it draws. Unset, the pipeline keeps its own distance.
+    std::optional<float> ShadowDistance;
 
     void Dispose();
 };

@@ -20,16 +20,12 @@ void ExpectNear(glm::vec3 actual, glm::vec3 expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 
-float s_shadowDistance = -1.0f;
-
 struct FollowFixture : CampFixture {
     const CameraSettings& Settings = Level.Db->CameraSetup();
 
     FollowFixture() {
         Battle.CollisionInfo.GridMask = {0.0f, 0.0f, 1.0f};
         Battle.CollisionInfo.GridStart = FieldStart;
-        s_shadowDistance = -1.0f;
-        CameraFollowSystem::SetShadowDistanceSink([](float distance) { s_shadowDistance = distance; });
     }
 
     glm::vec3 Target(float h) const {
@@ -78,7 +74,9 @@ TEST(CameraFollowSystem, BlendsFromCampFramingAtTheFieldStartToBattleFramingAtTh
         const glm::quat expected =
             CameraMath::EulerToRotation(glm::mix(camp.CameraRotation(), battle.CameraRotation(), c.H));
         EXPECT_NEAR(glm::abs(glm::dot(f.Level.Camera->GetTransform().Rotation(), expected)), 1.0f, 1e-5f);
-        EXPECT_NEAR(s_shadowDistance, glm::mix(camp.ShadowDistance(), battle.ShadowDistance(), c.H), 1e-4f);
+        ASSERT_TRUE(f.State.WorldRenderState.ShadowDistance.has_value());
+        EXPECT_NEAR(*f.State.WorldRenderState.ShadowDistance,
+                    glm::mix(camp.ShadowDistance(), battle.ShadowDistance(), c.H), 1e-4f);
     }
 }
 
