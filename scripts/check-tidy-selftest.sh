@@ -23,8 +23,8 @@ expect() {  # expect RC FINDINGS...: the exit code and the exact list of finding
     fi
 }
 
-all=("engine/Grid.cpp:3:46 [bugprone-narrowing-conversions]" "engine/Grid.cpp:3:46 [bugprone-integer-division]"
-     "engine/Grid.h:6:79 [bugprone-implicit-widening-of-multiplication-result]")
+all=("engine/Grid.cpp:4:12 [bugprone-narrowing-conversions]" "engine/Grid.cpp:4:12 [bugprone-integer-division]"
+     "engine/Grid.h:7:12 [bugprone-implicit-widening-of-multiplication-result]")
 expect 1 "${all[@]}"
 expect 1 "${all[@]}"
 grep -q '(1 unchanged since the last run)' "$work/err" || { echo "second run did not use the cache"; cat "$work/err"; exit 1; }
