@@ -7,6 +7,9 @@ Runs one clang-tidy per translation unit of the build's compile_commands.json, o
 process may use. Each result is cached under ~/.cache/pellow/clang-tidy (or $PELLOW_TIDY_CACHE),
 keyed by a hash of the clang-tidy version, .clang-tidy, the compile flags, the source and every
 project header it includes, so only the files touched since the last run are checked again.
+Cost: clang-tidy 14 parses and matches every library header again in each file, 6 to 8 s of CPU per
+file; a cold run over the ~250 sources takes about 14 minutes on two cores, a warm one a second. That
+is why tests/ and bench/ (190 more files) are checked only with --tests.
 
 Prints each finding once as `path:line:col: message [check]` and exits 1 if there is one, 0 if the
 tree is clean, 77 when clang-tidy is not installed (CTest counts it as skipped) and 2 on a usage or
