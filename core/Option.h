@@ -55,7 +55,7 @@ struct Option {
     template <std::size_t I>
     auto&& get() && {
         if constexpr (I == 0)
-            return std::move(HasValue);
+            return std::move(HasValue);  // NOLINT(performance-move-const-arg): makes get() && hand out bool&&
         else
             return std::move(Value);
     }

@@ -439,10 +439,9 @@ float AutoplayBot::ReachRadius(const GlobalState& state, const Task& task) const
         return std::max(std::sqrt(std::max(radiusSq, 0.0f)) - keep, 0.25f);
     };
     switch (task.Kind) {
-        case TaskKind::KeyGem:
-            return 2.0f;  // picked up within 2.5
-        case TaskKind::Teleport:
-            return 2.0f;  // keys are handed over within 2.5
+        case TaskKind::KeyGem:    // picked up within 2.5
+        case TaskKind::Teleport:  // keys are handed over within 2.5
+            return 2.0f;
         case TaskKind::Heap:
         case TaskKind::SingleGem:
             return inside(battle.PersistentLootPoints[task.Index].UseRadiusSq, 0.4f);

@@ -51,10 +51,11 @@ void NavGrid::Build(const BattleState& battle, const std::vector<Zone>& avoid) {
     const auto& field = battle.Field;
     if (field.Size.x > 0 && field.Size.y > 0) {
         const float cell = field.CellSize;
-        const glm::vec2 first(field.FieldPosition.x - cell * field.Size.x * 0.5f - cell * 0.5f,
-                              field.FieldPosition.z - cell * field.Size.y * 0.5f - cell * 0.5f);
+        const glm::vec2 cells(field.Size);
+        const glm::vec2 first(field.FieldPosition.x - cell * cells.x * 0.5f - cell * 0.5f,
+                              field.FieldPosition.z - cell * cells.y * 0.5f - cell * 0.5f);
         lo = glm::min(lo, first);
-        hi = glm::max(hi, first + glm::vec2(cell * field.Size.x, cell * field.Size.y));
+        hi = glm::max(hi, first + glm::vec2(cell * cells.x, cell * cells.y));
     }
     _origin = lo - glm::vec2(1.0f);
     _size = glm::ivec2(glm::ceil((hi - lo + glm::vec2(2.0f)) / Step)) + glm::ivec2(1);
@@ -115,7 +116,7 @@ bool NavGrid::LineOfSight(glm::vec2 from, glm::vec2 to, float step) const {
     const glm::vec3 dir(delta.x / length, 0.0f, delta.y / length);
     const int samples = std::max(1, static_cast<int>(std::ceil(length / SightSample)));
     for (int i = 0; i <= samples; ++i) {
-        const glm::vec2 p = from + delta * (static_cast<float>(i) / samples);
+        const glm::vec2 p = from + delta * (static_cast<float>(i) / static_cast<float>(samples));
         const glm::vec3 at(p.x, 0.0f, p.y);
         // Exactly the movement's own test for a step from here along the segment; a shorter step
         // probes less far ahead, which near a corner of the ground may fail where the longer passes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
@@ -31,8 +32,9 @@ void Store(glm::vec3 value, float* out) {
 
 void Evaluate(float factor, const float* spline, const int* indices, float* result) {
     const float t = factor - std::floor(factor);
-    CatmullRomSplineMath::InterpolateSegment(t, spline + indices[0] * 3, spline + indices[1] * 3,
-                                             spline + indices[2] * 3, spline + indices[3] * 3, result);
+    CatmullRomSplineMath::InterpolateSegment(
+        t, spline + std::ptrdiff_t{indices[0]} * 3, spline + std::ptrdiff_t{indices[1]} * 3,
+        spline + std::ptrdiff_t{indices[2]} * 3, spline + std::ptrdiff_t{indices[3]} * 3, result);
 }
 
 void SegmentIndices(float factor, int* indices) {

@@ -1,9 +1,11 @@
 #include "core/math/CullingMath.h"
 
+#include <cstddef>
+
 namespace Tessel::Pellow::Utils {
 
 bool CullingMath::CullSphere(const float* sphere, float radiusSq, const float* frustum) {
-    for (int plane = 0; plane < 6; ++plane) {
+    for (std::ptrdiff_t plane = 0; plane < 6; ++plane) {
         const float* p = frustum + plane * 4;
         const float distance = p[0] * sphere[0] + p[1] * sphere[1] + p[2] * sphere[2] + p[3];
         if (!(distance > -radiusSq)) return false;

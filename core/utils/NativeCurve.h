@@ -5,6 +5,8 @@
 // job reading it has completed; other copies then dangle. Many jobs may evaluate one curve at once.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/jobs/Memory.h"
 
 namespace Corvane::Core::Utils {
@@ -21,7 +23,7 @@ struct NativeCurve {
     Engine::Allocator Allocator() const { return m_AllocatorLabel; }
 
     float* Values() const { return m_Buffer; }
-    float* Times() const { return m_Buffer + 3 * Length; }
+    float* Times() const { return m_Buffer + 3 * std::ptrdiff_t{Length}; }
 
     // Cubic Hermite value at time `factor`: the first key's value before the first key, the last
     // key's value at or past the last key; 0 for a curve without keys.

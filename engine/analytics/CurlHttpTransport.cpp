@@ -63,7 +63,8 @@ void CurlHttpTransport::Begin(const HttpRequest& request) {
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.Headers) {
-        const std::string line = name + ": " + value;
+        std::string line = name;
+        line.append(": ").append(value);
         headers = curl_slist_append(headers, line.c_str());
     }
     // curl would otherwise send "Expect: 100-continue" for larger bodies and wait for the answer.

@@ -172,7 +172,7 @@ void HttpCollectorSink::FinishBatch(const HttpResponse& response, Clock::time_po
         _backoff = _backoff.count() == 0 ? _desc.InitialBackoff : std::min(_backoff * 2, _desc.MaxBackoff);
         _nextAttempt = now + _backoff;
         // Back to the head, so order survives the outage; then the bound applies to the whole queue.
-        const auto kept = _inFlight.begin() + std::min<std::ptrdiff_t>(_inFlightDrops, _inFlight.size());
+        const auto kept = _inFlight.begin() + std::min<std::ptrdiff_t>(_inFlightDrops, std::ssize(_inFlight));
         _stats.Dropped += static_cast<uint64_t>(kept - _inFlight.begin());
         _pending.insert(_pending.begin(), std::make_move_iterator(kept),
                         std::make_move_iterator(_inFlight.end()));

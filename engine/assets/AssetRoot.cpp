@@ -35,7 +35,7 @@ bool IsInside(const fs::path& root, const fs::path& path) {
     return true;
 }
 
-ResolveResult Refuse(std::string_view relativePath, std::string reason) {
+ResolveResult Refuse(std::string_view relativePath, const std::string& reason) {
     ResolveResult result;
     result.Error = "refused: " + reason;
     Log::Error("asset path \"", relativePath, "\" ", result.Error);

@@ -101,7 +101,7 @@ void AudioPlayer::UnPause() {
     if (!AudioListener::Paused()) ResumeVoices();
 }
 
-void AudioPlayer::PlayOneShot(AudioClipPtr clip, float volumeScale) {
+void AudioPlayer::PlayOneShot(const AudioClipPtr& clip, float volumeScale) {
     if (!clip || !Ready()) return;
     Voice* chosen = nullptr;
     for (Voice& voice : _oneShots) {

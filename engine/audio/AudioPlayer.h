@@ -52,7 +52,7 @@ public:
     void UnPause();
     bool Paused() const { return _paused; }
     // Plays `clip` once over whatever else plays, at `volumeScale` (>= 0) times the player's volume.
-    void PlayOneShot(AudioClipPtr clip, float volumeScale = 1.f);
+    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.f);
 
     // True while any of the player's voices is audible (not paused, not finished).
     bool IsPlaying() const;

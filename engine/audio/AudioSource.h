@@ -43,8 +43,8 @@ public:
     void Stop() { _player.Stop(); }
     void Pause() { _player.Pause(); }
     void UnPause() { _player.UnPause(); }
-    void PlayOneShot(AudioClipPtr clip, float volumeScale = 1.f) {
-        _player.PlayOneShot(std::move(clip), volumeScale);
+    void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.f) {
+        _player.PlayOneShot(clip, volumeScale);
     }
     bool IsPlaying() const { return _player.IsPlaying(); }
 

@@ -234,7 +234,10 @@ void FluidFlame::RefreshTexture() {
     const auto& density = _grid.DensityField();
     const auto& temperature = _grid.TemperatureField();
     const float heatScale = _heatScale > 0.f ? 1.f / _heatScale : 1.f;
-    const auto toByte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    const auto toByte = [](float v) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
+        return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+    };
     float peak = 0.f;
     for (int j = 0; j < h; ++j) {
         // Image rows run top down; grid rows bottom up.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/jobs/JobScheduler.h"
 
@@ -48,7 +49,7 @@ struct Field {
         const float sx = x - static_cast<float>(i), sy = y - static_cast<float>(j);
         if (i >= 0 && j >= 0 && i + 1 < W && j + 1 < H) {
             // All four taps inside: the same arithmetic without the edge rules.
-            const float* row = Data + j * W + i;
+            const float* row = Data + std::ptrdiff_t{j} * W + i;
             const float a = row[0] + (row[1] - row[0]) * sx;
             const float b = row[W] + (row[W + 1] - row[W]) * sx;
             return a + (b - a) * sy;
@@ -190,8 +191,10 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
             for (int j = rowStart; j < rowEnd; ++j)
                 for (int i = 0; i < w; ++i) {
                     const int c = Index(i, j);
-                    const float x = std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, w - 0.5f);
-                    const float y = std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, h - 0.5f);
+                    const float x =
+                        std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, static_cast<float>(w) - 0.5f);
+                    const float y =
+                        std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, static_cast<float>(h) - 0.5f);
                     _u1[c] = u.Sample(Edge::VelocityX, x, y) * keep;
                     _v1[c] = v.Sample(Edge::VelocityY, x, y) * keep;
                 }
@@ -206,9 +209,10 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
             };
             SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
                 // Inside the walls: plain neighbours, the same sums in the same order.
-                const float* uc = _u1.data() + j * w;
-                const float* vc = _v1.data() + j * w;
-                float* out = _div.data() + j * w;
+                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
+                const float* uc = _u1.data() + row;
+                const float* vc = _v1.data() + row;
+                float* out = _div.data() + row;
                 for (int i = 1; i < w - 1; ++i)
                     out[i] = 0.5f * (uc[i + 1] - uc[i - 1] + vc[i + w] - vc[i - w]);
             });
@@ -224,9 +228,10 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                                    0.25f;
             };
             SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
-                const float* pc = p.Data + j * w;
-                const float* dc = _div.data() + j * w;
-                float* oc = out.data() + j * w;
+                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
+                const float* pc = p.Data + row;
+                const float* dc = _div.data() + row;
+                float* oc = out.data() + row;
                 for (int i = 1; i < w - 1; ++i)
                     oc[i] = (pc[i - 1] + pc[i + 1] + pc[i - w] + pc[i + w] - dc[i]) * 0.25f;
             });
@@ -243,11 +248,12 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
                     _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
             };
             SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
-                const float* pc = p.Data + j * w;
-                const float* u1 = _u1.data() + j * w;
-                const float* v1 = _v1.data() + j * w;
-                float* uc = _u.data() + j * w;
-                float* vc = _v.data() + j * w;
+                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
+                const float* pc = p.Data + row;
+                const float* u1 = _u1.data() + row;
+                const float* v1 = _v1.data() + row;
+                float* uc = _u.data() + row;
+                float* vc = _v.data() + row;
                 for (int i = 1; i < w - 1; ++i) {
                     uc[i] = u1[i] - 0.5f * (pc[i + 1] - pc[i - 1]);
                     vc[i] = v1[i] - 0.5f * (pc[i + w] - pc[i - w]);
@@ -262,8 +268,10 @@ void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount)
             for (int j = rowStart; j < rowEnd; ++j)
                 for (int i = 0; i < w; ++i) {
                     const int c = Index(i, j);
-                    const float x = std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, w - 0.5f);
-                    const float y = std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, h - 0.5f);
+                    const float x =
+                        std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, static_cast<float>(w) - 0.5f);
+                    const float y =
+                        std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, static_cast<float>(h) - 0.5f);
                     _d1[c] = d.Sample(Edge::Scalar, x, y) * keepD;
                     _t1[c] = t.Sample(Edge::Scalar, x, y) * keepT;
                 }

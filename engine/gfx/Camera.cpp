@@ -21,9 +21,10 @@ PixelRect Camera::PixelRectangle() const {
     glm::ivec2 size = s_screen;
     if (const RenderTarget* t = RenderTarget::Get(TargetTexture)) size = {t->Desc().Width, t->Desc().Height};
     const glm::vec4 r = glm::clamp(ViewportRect, glm::vec4(0.f), glm::vec4(1.f));
-    const int x = int(std::lround(r.x * size.x)), y = int(std::lround(r.y * size.y));
-    const int w = std::min(int(std::lround(r.z * size.x)), size.x - x);
-    const int h = std::min(int(std::lround(r.w * size.y)), size.y - y);
+    const glm::vec2 pixels(size);
+    const int x = int(std::lround(r.x * pixels.x)), y = int(std::lround(r.y * pixels.y));
+    const int w = std::min(int(std::lround(r.z * pixels.x)), size.x - x);
+    const int h = std::min(int(std::lround(r.w * pixels.y)), size.y - y);
     return {x, y, std::max(w, 0), std::max(h, 0)};
 }
 

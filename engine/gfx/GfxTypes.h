@@ -27,8 +27,7 @@ inline int BytesPerPixel(TextureFormat f) {
             return 8;
         case TextureFormat::R8:
             return 1;
-        case TextureFormat::Depth24:
-            return 4;
+        case TextureFormat::Depth24:  // 24 bits padded to a 32-bit word
         case TextureFormat::Depth32F:
             return 4;
     }

@@ -74,6 +74,11 @@ struct GlDevice::GlProgram {
 
 namespace {
 
+// GL takes offsets into the bound buffer as pointers.
+const void* BufferOffset(uintptr_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): the GL API's form
+}
+
 struct GlFormat {
     GLenum Internal, Format, Type;
 };
@@ -318,7 +323,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
             glEnableVertexAttribArray(a);
             glVertexAttribPointer(a, slotA.Desc.Dimension, type, normalized,
                                   mesh->StreamStride(slotA.Desc.Stream),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(slotA.Offset)));
+                                  BufferOffset(static_cast<uintptr_t>(slotA.Offset)));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -615,6 +620,7 @@ bool GlDevice::ReadPixels(RenderTargetHandle target, const PixelRect& r, std::ve
         std::vector<float> f(static_cast<size_t>(r.Width) * r.Height * 4);
         glReadPixels(r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_FLOAT, f.data());
         for (size_t i = 0; i < f.size(); ++i)
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
             rgba[i] = static_cast<uint8_t>(std::clamp(f[i], 0.f, 1.f) * 255.f + 0.5f);
     } else {
         glReadPixels(r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -1045,7 +1051,7 @@ void GlDevice::Draw(const DrawCall& call) {
             const GLuint loc = static_cast<GLuint>(AttributeLocation::InstanceMatrix + c);
             glEnableVertexAttribArray(loc);
             glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                  reinterpret_cast<const void*>(sizeof(glm::vec4) * c));
+                                  BufferOffset(sizeof(glm::vec4) * c));
             glVertexAttribDivisor(loc, 1);
         }
     }
@@ -1055,8 +1061,7 @@ void GlDevice::Draw(const DrawCall& call) {
             Log::Warning("GlDevice: mesh '", m->Name(), "' uses a base vertex, which GLES 3.0 cannot draw");
             _warnedBaseVertex = true;
         }
-        const void* offset =
-            reinterpret_cast<const void*>(static_cast<uintptr_t>(sub.IndexStart) * sizeof(uint16_t));
+        const void* offset = BufferOffset(static_cast<uintptr_t>(sub.IndexStart) * sizeof(uint16_t));
         if (instances > 0)
             glDrawElementsInstanced(TopologyOf(sub.Topology), sub.IndexCount, GL_UNSIGNED_SHORT, offset,
                                     instances);

@@ -91,7 +91,7 @@ bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
     const int comps = tinygltf::GetNumComponentsInType(a.type);
     const int compSize = tinygltf::GetComponentSizeInBytes(a.componentType);
     if (comps < 1 || comps > 4 || compSize < 1) return false;
-    const size_t elementSize = static_cast<size_t>(comps * compSize);
+    const size_t elementSize = static_cast<size_t>(comps) * static_cast<size_t>(compSize);
     const size_t stride = view.byteStride ? view.byteStride : elementSize;
     // The offsets come from the file: any of these sums may wrap, so each one is checked.
     size_t offset = 0, step = 0, end = 0;
@@ -101,14 +101,16 @@ bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
         return false;
     const unsigned char* p = buf.data.data() + offset;
     for (int c = 0; c < comps; ++c) {
-        const unsigned char* q = p + c * compSize;
+        const unsigned char* q = p + std::ptrdiff_t{c} * compSize;
         switch (a.componentType) {
             case TINYGLTF_COMPONENT_TYPE_FLOAT:
                 std::memcpy(&out[c], q, 4);
                 break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                out[c] = a.normalized ? q[0] / 255.f : q[0];
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+                const float v = static_cast<float>(q[0]);
+                out[c] = a.normalized ? v / 255.f : v;
                 break;
+            }
             case TINYGLTF_COMPONENT_TYPE_BYTE: {
                 const float v = static_cast<float>(static_cast<int8_t>(q[0]));
                 out[c] = a.normalized ? std::max(v / 127.f, -1.f) : v;
@@ -117,13 +119,14 @@ bool ReadFloats(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 uint16_t v;
                 std::memcpy(&v, q, 2);
-                out[c] = a.normalized ? v / 65535.f : v;
+                out[c] = a.normalized ? static_cast<float>(v) / 65535.f : static_cast<float>(v);
                 break;
             }
             case TINYGLTF_COMPONENT_TYPE_SHORT: {
                 int16_t v;
                 std::memcpy(&v, q, 2);
-                out[c] = a.normalized ? std::max(v / 32767.f, -1.f) : v;
+                out[c] =
+                    a.normalized ? std::max(static_cast<float>(v) / 32767.f, -1.f) : static_cast<float>(v);
                 break;
             }
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {

@@ -47,11 +47,12 @@ void* FrameArena::Allocate(size_t size, size_t align) {
         if (_current != nullptr) {
             auto* base = reinterpret_cast<unsigned char*>(_current) + HeaderSpace;
             const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(base) + _current->Used, align);
-            const size_t end = static_cast<size_t>(start - reinterpret_cast<uintptr_t>(base)) + request;
+            const size_t offset = static_cast<size_t>(start - reinterpret_cast<uintptr_t>(base));
+            const size_t end = offset + request;
             if (end <= _current->Size) {
                 _bytesUsed += end - _current->Used;
                 _current->Used = end;
-                return reinterpret_cast<void*>(start);
+                return base + offset;
             }
         }
         const size_t needed = request + align;

@@ -15,7 +15,7 @@ void CountHeapAllocation();
 
 class FrameArena {
 public:
-    static constexpr size_t DefaultBlockSize = 64 * 1024;
+    static constexpr size_t DefaultBlockSize = size_t{64} * 1024;
 
     explicit FrameArena(size_t blockSize = DefaultBlockSize);
     ~FrameArena();

@@ -119,7 +119,9 @@ void* Memory::Allocate(size_t size, size_t align, Allocator allocator, const cha
     void* raw = std::malloc(sizeof(BlockHeader) + size + align);
     if (raw == nullptr) throw std::bad_alloc();
     CountHeapAllocation();
-    const uintptr_t payload = AlignUp(reinterpret_cast<uintptr_t>(raw) + sizeof(BlockHeader), align);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    unsigned char* payload =
+        static_cast<unsigned char*>(raw) + (AlignUp(at + sizeof(BlockHeader), align) - at);
     auto* header = reinterpret_cast<BlockHeader*>(payload - sizeof(BlockHeader));
     header->Raw = raw;
     header->Size = size;
@@ -140,7 +142,7 @@ void* Memory::Allocate(size_t size, size_t align, Allocator allocator, const cha
         state.Sites = header;
     }
 #endif
-    return reinterpret_cast<void*>(payload);
+    return payload;
 }
 
 void Memory::Free(void* ptr, Allocator allocator) {

@@ -190,9 +190,9 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     font->_bakeSize = desc.BakeSize;
-    font->_ascent = ascent * scale;
-    font->_descent = descent * scale;
-    font->_lineGap = lineGap * scale;
+    font->_ascent = static_cast<float>(ascent) * scale;
+    font->_descent = static_cast<float>(descent) * scale;
+    font->_lineGap = static_cast<float>(lineGap) * scale;
     font->_padding = desc.Padding;
 
     std::vector<int> glyphIndices;
@@ -212,7 +212,7 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         g.Codepoint = cp;
         int advance = 0, lsb = 0;
         stbtt_GetGlyphHMetrics(&info, glyphIndex, &advance, &lsb);
-        g.Advance = advance * scale;
+        g.Advance = static_cast<float>(advance) * scale;
         // The glyph box comes from the file: one far larger than the em would bake a huge bitmap.
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         stbtt_GetGlyphBitmapBox(&info, glyphIndex, scale, scale, &x0, &y0, &x1, &y1);
@@ -280,8 +280,8 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
         for (int row = 0; row < g.Height; ++row)
             std::memcpy(&font->_atlas[static_cast<size_t>(g.AtlasY + row) * font->_atlasWidth + g.AtlasX],
                         bitmaps[i].Pixels + static_cast<size_t>(row) * g.Width, static_cast<size_t>(g.Width));
-        g.UvMin = {g.AtlasX / w, 1.f - (g.AtlasY + g.Height) / h};
-        g.UvMax = {(g.AtlasX + g.Width) / w, 1.f - g.AtlasY / h};
+        g.UvMin = {static_cast<float>(g.AtlasX) / w, 1.f - static_cast<float>(g.AtlasY + g.Height) / h};
+        g.UvMax = {static_cast<float>(g.AtlasX + g.Width) / w, 1.f - static_cast<float>(g.AtlasY) / h};
     }
     freeBitmaps();
 
@@ -290,7 +290,7 @@ std::shared_ptr<Font> Font::FromMemory(const std::vector<uint8_t>& ttf, const Fo
             const int kern = stbtt_GetGlyphKernAdvance(&info, glyphIndices[a], glyphIndices[b]);
             if (kern != 0)
                 font->_kerning[PairKey(font->_glyphs[a].Codepoint, font->_glyphs[b].Codepoint)] =
-                    kern * scale;
+                    static_cast<float>(kern) * scale;
         }
     return font;
 #endif

@@ -78,8 +78,8 @@ std::string CheckCmapFormat4(Bytes sub) {
         return "damaged cmap search fields";
     const std::size_t ends = 14, starts = ends + segCountX2 + 2, rangeOffsets = starts + 2ull * segCountX2;
     for (std::uint32_t s = 0; s < segments; ++s) {
-        const std::uint16_t end = U16(sub, ends + 2 * s), start = U16(sub, starts + 2 * s);
-        const std::size_t at = rangeOffsets + 2 * s;
+        const std::uint16_t end = U16(sub, ends + 2ull * s), start = U16(sub, starts + 2ull * s);
+        const std::size_t at = rangeOffsets + 2ull * s;
         const std::uint16_t rangeOffset = U16(sub, at);
         if (rangeOffset == 0 || start > end) continue;
         if (!Fits(sub, at + rangeOffset + 2ull * (end - start), 2))
@@ -180,12 +180,12 @@ private:
 
     std::string Simple(std::uint32_t g, Bytes data, std::int16_t contours) {
         if (contours == 0) return {};
-        const std::string cut = "glyph " + std::to_string(g) + " cut off";
+        std::string cut = "glyph " + std::to_string(g) + " cut off";
         std::size_t at = 10;
         if (!Fits(data, at, 2ull * contours + 2)) return cut;
         std::int32_t last = -1;
         for (int c = 0; c < contours; ++c) {
-            const std::int32_t endPoint = U16(data, at + 2 * c);
+            const std::int32_t endPoint = U16(data, at + 2ull * c);
             if (endPoint <= last) return "glyph " + std::to_string(g) + " has damaged contours";
             last = endPoint;
         }
@@ -229,7 +229,7 @@ private:
     }
 
     std::string Composite(std::uint32_t g, Bytes data, int depth) {
-        const std::string cut = "composite glyph " + std::to_string(g) + " cut off";
+        std::string cut = "composite glyph " + std::to_string(g) + " cut off";
         std::size_t at = 10;
         std::uint64_t vertices = 0;
         for (bool more = true; more;) {
@@ -312,7 +312,7 @@ std::optional<std::int64_t> ClassMax(Bytes classes) {
 
 // Pair kerning as the glyph library reads it (lookups of type 2, value format 4 only).
 std::string CheckPairSubtable(Bytes table) {
-    const std::string damaged = "damaged GPOS pair kerning";
+    std::string damaged = "damaged GPOS pair kerning";
     if (!Fits(table, 0, 4)) return damaged;
     const std::size_t coverageAt = U16(table, 2);
     if (!Fits(table, coverageAt, 0)) return damaged;
@@ -342,7 +342,7 @@ std::string CheckPairSubtable(Bytes table) {
 }
 
 std::string CheckGpos(Bytes gpos) {
-    const std::string damaged = "damaged GPOS table";
+    std::string damaged = "damaged GPOS table";
     if (!Fits(gpos, 0, 4)) return damaged;
     if (U16(gpos, 0) != 1 || U16(gpos, 2) != 0) return {};  // a version the kerning lookup skips
     if (!Fits(gpos, 8, 2)) return damaged;

@@ -21,7 +21,8 @@ void LayoutGroup::SetLayout() {
     const bool controlCross = _vertical ? ControlChildWidth : ControlChildHeight;
     const int alignment = static_cast<int>(ChildAlignment);
     // Fractions of the free room left of / above the content: 0, 0.5 or 1.
-    const glm::vec2 align(static_cast<float>(alignment % 3) * 0.5f, static_cast<float>(alignment / 3) * 0.5f);
+    const int column = alignment % 3, row = alignment / 3;
+    const glm::vec2 align(static_cast<float>(column) * 0.5f, static_cast<float>(row) * 0.5f);
 
     const Transform& transform = GetTransform();
     float total = 0.f;

@@ -120,8 +120,8 @@ void ShadowPass::RenderDirectionalShadows(int index, int split, int tileSize, Re
         shadowSettings.SplitData = splitData;
         // Every light shares the cascade spheres of the camera, so the first one fills them.
         if (index == 0) SetCascadeData(c, splitData.CullingSphere, float(tileSize), settings);
-        const int tile = index * cascades + c;
-        const glm::vec2 offset(float(tile % split), float(tile / split));
+        const int tile = index * cascades + c, column = tile % split, row = tile / split;
+        const glm::vec2 offset(static_cast<float>(column), static_cast<float>(row));
         _cmd.SetViewport({int(offset.x) * tileSize, int(offset.y) * tileSize, tileSize, tileSize});
         s_dirShadowMatrices[tile] =
             ConvertToAtlasMatrix(projection * view, offset, scale, context.UsesReversedZBuffer());

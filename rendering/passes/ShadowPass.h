@@ -92,7 +92,8 @@ private:
     // Filled per cascade and uploaded whole, so shaders never see a stale tail.
     static inline std::array<glm::vec4, MaxCascades> s_cascadeCullingSpheres{};
     static inline std::array<glm::vec4, MaxCascades> s_cascadeData{};
-    static inline std::array<glm::mat4, MaxCascades * MaxShadowedDirectionalLightCount> s_dirShadowMatrices{};
+    static inline std::array<glm::mat4, std::size_t{MaxCascades} * MaxShadowedDirectionalLightCount>
+        s_dirShadowMatrices{};
 };
 
 }  // namespace Tessel::Rendering::Passes

@@ -89,7 +89,8 @@ bool Showcase::ShootPlayerScreens(glm::ivec2 size) {
         touch.PointerId = 1;
         touch.Position = press;
         joystick->OnPointerDown(touch);
-        touch.Position = press + glm::vec2(size.x * 0.08f, size.x * 0.05f);
+        touch.Position =
+            press + glm::vec2(static_cast<float>(size.x) * 0.08f, static_cast<float>(size.x) * 0.05f);
         joystick->OnDrag(touch);
         Frames(1);
         ok = Shoot("hud-counts" + Suffix(size));

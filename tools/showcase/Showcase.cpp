@@ -467,7 +467,7 @@ void Showcase::StageFullBag() {
         heap.Add(gem);
     }
     const int heapId = static_cast<int>(view.LootPointsHolder.size());
-    view.LootPointsHolder.push_back(std::move(heap));
+    view.LootPointsHolder.push_back(heap);
     Engine::JobArray<Systems::ResourceValue> gains(1, Engine::Allocator::Temp);
     gains[0] = {room, Systems::CurrencyType::Gems};
     ChannelBus<Events::AddResourcesEvent>::Channel += Events::AddResourcesEvent{

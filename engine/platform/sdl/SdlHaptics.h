@@ -7,7 +7,8 @@
 
 #include "engine/haptics/Haptics.h"
 
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name, declared without its
+                             // header
 
 namespace Engine {
 

@@ -39,7 +39,8 @@
 #include "engine/input/VirtualJoystickPointer.h"
 
 union SDL_Event;
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name, declared without its
+                             // header
 
 namespace Engine {
 

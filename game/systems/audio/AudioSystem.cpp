@@ -68,7 +68,7 @@ void AudioSystem::ApplySoundEffectPlay(GlobalState& state) {
     if (!event.HasValue) return;
     Engine::AudioClipPtr clip = ClipAt(_soundSfx, static_cast<int32_t>(event.Value.Type), "sound effect");
     Engine::AudioSource* source = state.AudioSource().Get();
-    if (clip && source != nullptr) source->PlayOneShot(std::move(clip));
+    if (clip && source != nullptr) source->PlayOneShot(clip);
 }
 
 void AudioSystem::ApplyBackgroundMusicStart(GlobalState& state) {

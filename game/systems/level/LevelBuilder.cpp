@@ -273,8 +273,8 @@ glm::vec3 LevelBuilder::BuildSnowField(GlobalState& state) {
         for (int d = 0; d < 8; ++d) {
             const glm::ivec2 next = coord + SnowSimulationHelper::NeighbourDirections[static_cast<size_t>(d)];
             if (!InBounds(next, field)) continue;
-            if (const SnowGrid* other =
-                    battle.SnowGrid[static_cast<size_t>(cell + offsets[static_cast<size_t>(d)])].get())
+            const int neighbour = cell + offsets[static_cast<size_t>(d)];
+            if (const SnowGrid* other = battle.SnowGrid[static_cast<size_t>(neighbour)].get())
                 neighbours[static_cast<size_t>(d)] = other->SnowLevel.GetUnsafePtr();
         }
         patch->BoundsLinks =

@@ -77,13 +77,14 @@ struct SnowSimulationHelper {
 
     static glm::vec4 UnpackWeights(const SnowVertexWeights& weights) {
         constexpr float Scale = 1.0f / 255.0f;
-        return {weights.Weight0 * Scale, weights.Weight1 * Scale, weights.Weight2 * Scale,
-                weights.Weight3 * Scale};
+        return {static_cast<float>(weights.Weight0) * Scale, static_cast<float>(weights.Weight1) * Scale,
+                static_cast<float>(weights.Weight2) * Scale, static_cast<float>(weights.Weight3) * Scale};
     }
     // (temperature, snow level) as fractions.
     static glm::vec2 UnpackConstraint(const MeltingConstraint& constraint) {
         constexpr float Scale = 1.0f / 65535.0f;
-        return {constraint.Temperature * Scale, constraint.Snowlevel * Scale};
+        return {static_cast<float>(constraint.Temperature) * Scale,
+                static_cast<float>(constraint.Snowlevel) * Scale};
     }
 };
 
