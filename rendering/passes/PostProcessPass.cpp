@@ -20,7 +20,6 @@ struct Ids {
     int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
     int BloomBicubicUpsampling = Shader::PropertyToID("_BloomBicubicUpsampling");
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
-    int BloomResult = Shader::PropertyToID("_BloomResult");
     int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
     int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
     int ColorGradingLUTInLogC = Shader::PropertyToID("_ColorGradingLUTInLogC");
@@ -134,17 +133,14 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
 void PostProcessPass::Render(RenderContext& context, bool useHdr, const CameraView& camera,
                              const PostProcessSetup* settings, glm::ivec2 screenSize, int sourceId) {
     if (!settings) return;
-    if (DoBloom(context, useHdr, camera, *settings, screenSize, sourceId)) {
-        DoFinal(context, useHdr, camera, *settings, Id().BloomResult);
-        _cmd.ReleaseTemporaryRT(Id().BloomResult);
-    } else {
-        DoFinal(context, useHdr, camera, *settings, sourceId);
-    }
+    const int bloomId = DoBloom(context, useHdr, camera, *settings, screenSize, sourceId);
+    DoFinal(context, useHdr, camera, *settings, sourceId, bloomId);
+    if (bloomId >= 0) _cmd.ReleaseTemporaryRT(bloomId);
     ExecuteBuffer(context);
 }
 
-bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const CameraView& camera,
-                              const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId) {
+int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const CameraView& camera,
+                             const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId) {
     const PostProcessSetup::BloomSettings& bloom = settings.Bloom();
     const glm::ivec2 full =
         bloom.IgnoreRenderScale ? glm::ivec2(camera.Rect.Width, camera.Rect.Height) : screenSize;
@@ -153,7 +149,7 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
     const int limit = std::max(bloom.DownscaleLimit, 1);
     const int maxIterations = std::min(bloom.MaxIterations, MaxBloomPyramidLevels);
     if (!bloom.Active || maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit)
-        return false;
+        return -1;
 
     _cmd.BeginSample("Bloom");
     const TextureFormat format = useHdr ? context.DefaultHdrFormat() : context.DefaultFormat();
@@ -182,13 +178,12 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
     _cmd.ReleaseTemporaryRT(Id().BloomPrefilter);
     _cmd.SetGlobalFloat(Id().BloomBicubicUpsampling, bloom.BicubicUpsampling ? 1.f : 0.f);
 
-    Pass combinePass = Pass::BloomAdd, finalPass = Pass::BloomAdd;
+    Pass combinePass = Pass::BloomAdd;
     float finalIntensity = bloom.Intensity;
     if (bloom.mode == PostProcessSetup::BloomSettings::Mode::Additive) {
         _cmd.SetGlobalFloat(Id().BloomIntensity, 1.f);
     } else {
         combinePass = Pass::BloomScatter;
-        finalPass = Pass::BloomScatterFinal;
         _cmd.SetGlobalFloat(Id().BloomIntensity, bloom.scatter);
         finalIntensity = std::min(bloom.Intensity, 1.f);
     }
@@ -207,13 +202,11 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
         _cmd.ReleaseTemporaryRT(BloomPyramidId(0));
     }
 
+    // The last combine, at full size, is the grading draw's: it reads the world and this level.
     _cmd.SetGlobalFloat(Id().BloomIntensity, finalIntensity);
-    _cmd.SetGlobalTexture(Id().PostFXSource2, sourceId);
-    _cmd.GetTemporaryRT(Id().BloomResult, BloomDesc(full.x, full.y, format));
-    Draw(from, Id().BloomResult, finalPass, settings);
-    _cmd.ReleaseTemporaryRT(from);
+    _cmd.SetGlobalTexture(Id().PostFXSource2, from);
     _cmd.EndSample("Bloom");
-    return true;
+    return from;
 }
 
 void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
@@ -246,7 +239,7 @@ void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
 }
 
 void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const CameraView& camera,
-                              const PostProcessSetup& settings, int sourceId) {
+                              const PostProcessSetup& settings, int sourceId, int bloomId) {
     SetGradingGlobals(settings);
 
     const int n = settings.LutResolution();
@@ -264,7 +257,12 @@ void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const C
     _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {1.f / (fn * fn), 1.f / fn, fn - 1.f, 0.f});
     _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
     _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);
-    DrawFinal(sourceId, camera, Pass::ApplyColorGrading, settings);
+    Pass apply = Pass::ApplyColorGrading;
+    if (bloomId >= 0)
+        apply = settings.Bloom().mode == PostProcessSetup::BloomSettings::Mode::Additive
+                    ? Pass::ApplyColorGradingWithBloom
+                    : Pass::ApplyColorGradingWithScatteredBloom;
+    DrawFinal(sourceId, camera, apply, settings);
     _cmd.ReleaseTemporaryRT(Id().ColorGradingLUT);
 }
 

@@ -1,7 +1,8 @@
 // The pipeline's screen effects, driven by a PostProcessSetup: ambient occlusion and global fog
 // between the opaque and the transparent draws (RenderOpaquePostProcess), then bloom over a mip
 // pyramid and colour grading through a baked lookup texture, composited onto the camera target
-// (Render). Every full-screen draw is the procedural triangle with one pass of the uber post shader.
+// (Render); the bloom's last, full-size combine happens inside the grading draw. Every full-screen draw is
+// the procedural triangle with one pass of the uber post shader.
 //
 // Usage: the pipeline gets one pass per setup (PostProcessSetup::CreateStage) and calls it at both
 // points of each camera; each entry point records into the pass's own command list ("Post FX"),
@@ -46,6 +47,10 @@ public:
         FinalRescale = 14,
         FXAA = 15,
         FXAAWithLuma = 16,
+        // The grade with the bloom pyramid's top level ("_PostFXSource2") added or scattered in,
+        // so the full-size bloom composite needs no pass and no target of its own.
+        ApplyColorGradingWithBloom = 17,
+        ApplyColorGradingWithScatteredBloom = 18,
     };
 
     // Two textures per pyramid level (the horizontal half and the finished level).
@@ -81,11 +86,13 @@ public:
     int BloomPyramidId(int k) const { return _bloomPyramidIds[static_cast<size_t>(k)]; }
 
 private:
-    bool DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr,
-                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings,
-                 glm::ivec2 screenSize, int sourceId);
+    // Builds the pyramid and returns the name id of its top level, left held and bound with its
+    // intensity for the grade to combine; -1 when bloom is off.
+    int DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr, const Engine::Gfx::CameraView& camera,
+                const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId);
     void DoFinal(const Engine::Gfx::RenderContext& context, bool useHdr,
-                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId);
+                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId,
+                 int bloomId);
     void SetGradingGlobals(const PostProcessSetup& settings);
     void Draw(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::RenderTargetIdentifier& to,
               Pass pass, const PostProcessSetup& settings);
