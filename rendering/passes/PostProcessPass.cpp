@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "engine/base/Time.h"
 #include "engine/gfx/Shader.h"
 
@@ -44,6 +46,8 @@ struct Ids {
     int AOUVToView = Shader::PropertyToID("AOUVToView");
     int SSAOProjectionScale = Shader::PropertyToID("SSAOProjectionScale");
     int GlobalFogColor = Shader::PropertyToID("_GlobalFogColor");
+    int SSAOTexture = Shader::PropertyToID("_SSAOTexture");
+    int SSAOInFog = Shader::PropertyToID("_SSAOInFog");
 };
 
 const Ids& Id() {
@@ -92,7 +96,11 @@ RenderTargetDesc BloomDesc(int width, int height, TextureFormat format) {
 
 }  // namespace
 
-PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup) : _cmd("Post FX"), _setup(boundSetup) {
+PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup)
+    : _cmd("Post FX"),
+      _setup(boundSetup),
+      _worldColorId(Shader::PropertyToID("_CameraColorAttachment")),
+      _worldDepthId(Shader::PropertyToID("_CameraDepthAttachment")) {
     for (int k = 0; k < BloomPyramidNames; ++k)
         _bloomPyramidIds[static_cast<size_t>(k)] = Shader::PropertyToID("_BloomPyramid" + std::to_string(k));
 }
@@ -110,7 +118,10 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
                                               const PostProcessSetup* settings, glm::ivec2 screenSize) {
     if (!settings) return;
     const PostProcessSetup::SSAOSettings& ssao = settings->SSAO();
-    if (ssao.Enabled && ssao.Material) {
+    const PostProcessSetup::EnvironmentMapSettings& env = settings->EnvironmentMap();
+    const bool occlusion = ssao.Enabled && ssao.Material;
+    const bool fog = env.EnableFog && env.GlobalFog;
+    if (occlusion) {
         const float t = std::tan(glm::radians(camera.EffectiveFieldOfView()) * 0.5f);
         const float aspect = screenSize.y > 0 ? float(screenSize.x) / float(screenSize.y) : 1.f;
         _cmd.SetGlobalFloat(Id().SSAOIntensity, ssao.Intensity);
@@ -119,14 +130,26 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
         _cmd.SetGlobalFloat(Id().SSAORadius, ssao.Radius);
         _cmd.SetGlobalVector(Id().AOUVToView, {2.f * aspect * t, 2.f * t, -aspect * t, -t});
         _cmd.SetGlobalFloat(Id().SSAOProjectionScale, float(Engine::Time::FrameCount() % 8));
+        // Occlusion is soft and low-frequency: worked out at half size, then spread back over the
+        // world by bilinear filtering, in the fog's draw when there is one, else in its own.
+        const glm::ivec2 half = glm::max(screenSize / 2, glm::ivec2(1));
+        _cmd.GetTemporaryRT(
+            Id().SSAOTexture,
+            {.Width = half.x, .Height = half.y, .Format = TextureFormat::R8, .Filter = FilterMode::Bilinear});
+        _cmd.SetRenderTarget(Id().SSAOTexture, LoadAction::DontCare, StoreAction::Store);
         _cmd.DrawFullScreenTriangle(*ssao.Material, 0);
+        _cmd.SetRenderTarget(_worldColorId, LoadAction::Load, StoreAction::Store, _worldDepthId,
+                             LoadAction::Load, StoreAction::Store);
+        _cmd.SetGlobalTexture(Id().SSAOTexture, Id().SSAOTexture);
+        if (!fog) _cmd.DrawFullScreenTriangle(*ssao.Material, 1);
     }
-    const PostProcessSetup::EnvironmentMapSettings& env = settings->EnvironmentMap();
-    if (env.EnableFog && env.GlobalFog) {
+    if (fog) {
+        _cmd.SetGlobalFloat(Id().SSAOInFog, occlusion ? 1.f : 0.f);
         _cmd.SetGlobalVector(Id().GlobalFogColor,
                              {env.FogColor.r, env.FogColor.g, env.FogColor.b, env.FogDistance});
         _cmd.DrawFullScreenTriangle(*env.GlobalFog, 0);
     }
+    if (occlusion) _cmd.ReleaseTemporaryRT(Id().SSAOTexture);
     ExecuteBuffer(context);
 }
 

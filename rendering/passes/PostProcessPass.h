@@ -64,8 +64,9 @@ public:
     PostProcessPass(const PostProcessPass&) = delete;
     PostProcessPass& operator=(const PostProcessPass&) = delete;
 
-    // Draws into the bound world target; the occlusion and fog shaders read "_CameraDepthTexture",
-    // so the pipeline must copy its depth for them to see the scene.
+    // Draws into the world target; the occlusion and fog shaders read "_CameraDepthTexture", so the
+    // pipeline must copy its depth for them to see the scene. Occlusion is drawn into a half-size
+    // target first, after which the world target (see SetWorldTargets) is bound again.
     void RenderOpaquePostProcess(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera,
                                  const PostProcessSetup* settings, glm::ivec2 screenSize);
     // Bloom (when on) and grading of `sourceId`, ending with the camera target bound.
@@ -81,6 +82,13 @@ public:
         Render(context, useHdr, camera, _setup, screenSize, sourceId);
     }
     void Dispose() override;
+
+    // The world's colour and depth targets by name id; the pipeline's "_CameraColorAttachment" and
+    // "_CameraDepthAttachment" unless set.
+    void SetWorldTargets(int colorId, int depthId) {
+        _worldColorId = colorId;
+        _worldDepthId = depthId;
+    }
 
     // Name id of pyramid texture k (0..31): level i uses 2i (horizontal half) and 2i + 1.
     int BloomPyramidId(int k) const { return _bloomPyramidIds[static_cast<size_t>(k)]; }
@@ -107,6 +115,7 @@ private:
     const Engine::Gfx::BlendFactor _finalSourceBlend = Engine::Gfx::BlendFactor::One;
     const Engine::Gfx::BlendFactor _finalDestinationBlend = Engine::Gfx::BlendFactor::Zero;
     const PostProcessSetup* _setup = nullptr;
+    int _worldColorId = -1, _worldDepthId = -1;
 };
 
 }  // namespace Tessel::Rendering::Passes

@@ -330,26 +330,53 @@ TEST_F(PostProcessPassTest, OpaqueEffectsDrawOcclusionThenFogWithTheirGlobals) {
     for (int i = 0; i < 11; ++i)
         Engine::Time::Advance(1.f / 60.f);
 
+    // Occlusion goes into a half-size target; the fog's draw multiplies it onto the world, or
+    // without fog the occlusion's second pass does. Either lands on the world target again.
+    struct Draw {
+        const Material* Mat;
+        int Pass;
+        std::string Target;
+    };
     struct Case {
         bool Ssao, Fog;
-        std::vector<const Material*> Drawn;
+        std::vector<Draw> Drawn;
+        float OcclusionInFog;
     };
+    const int worldColor = Id("_TestWorldColor"), worldDepth = Id("_TestWorldDepth");
+    pass.SetWorldTargets(worldColor, worldDepth);
     const Case cases[] = {
-        {true, true, {ssao.get(), fog.get()}},
-        {false, true, {fog.get()}},
-        {true, false, {ssao.get()}},
+        {true, true, {{ssao.get(), 0, "_SSAOTexture"}, {fog.get(), 0, "_TestWorldColor"}}, 1.f},
+        {false, true, {{fog.get(), 0, "_TestWorldColor"}}, 0.f},
+        {true, false, {{ssao.get(), 0, "_SSAOTexture"}, {ssao.get(), 1, "_TestWorldColor"}}, -1.f},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "occlusion " << c.Ssao << ", fog " << c.Fog);
         setup._ssaoSettings.Enabled = c.Ssao;
         setup._environmentMap.EnableFog = c.Fog;
         device.Draws.clear();
+        CommandList world;
+        world.GetTemporaryRT(worldColor, 1000, 500, TextureFormat::RGBA16F);
+        world.GetTemporaryRT(worldDepth, 1000, 500, TextureFormat::Depth32F);
+        world.SetRenderTarget(worldColor, LoadAction::DontCare, StoreAction::Store, worldDepth,
+                              LoadAction::DontCare, StoreAction::Store);
+        context.ExecuteCommandList(world);
         pass.RenderOpaquePostProcess(context, camera, &setup, {1000, 500});
         context.Submit();
-        std::vector<const Material*> drawn;
-        for (const auto& d : device.Draws)
-            drawn.push_back(d.Mat);
-        EXPECT_EQ(drawn, c.Drawn);
+        ASSERT_EQ(device.Draws.size(), c.Drawn.size());
+        for (size_t i = 0; i < c.Drawn.size(); ++i) {
+            EXPECT_EQ(device.Draws[i].Mat, c.Drawn[i].Mat) << "draw " << i;
+            EXPECT_EQ(device.Draws[i].Pass, c.Drawn[i].Pass) << "draw " << i;
+            EXPECT_EQ(device.Draws[i].Target, c.Drawn[i].Target) << "draw " << i;
+        }
+        if (c.Ssao) {
+            EXPECT_EQ(device.Draws[0].TargetSize, glm::ivec2(500, 250));
+            EXPECT_EQ(BoundTexture(device.Draws[1].Globals, "_SSAOTexture"), "_SSAOTexture");
+        }
+        if (c.Fog) {
+            EXPECT_FLOAT_EQ(device.Draws.back().Globals.GetFloat(Id("_SSAOInFog")), c.OcclusionInFog);
+        }
     }
+    pass.SetWorldTargets(Id("_CameraColorAttachment"), Id("_CameraDepthAttachment"));
     setup._ssaoSettings.Enabled = true;
     setup._environmentMap.EnableFog = true;
     device.Draws.clear();
