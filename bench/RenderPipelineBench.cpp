@@ -232,7 +232,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) _failed = true;
-            if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred || run.iterations <= 0) continue;
+            // Single runs, or only the medians when the repetitions are reported as aggregates.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             Times& t = _times[run.run_name.function_name];
             t.Wall.push_back(run.GetAdjustedRealTime());
             if (const auto cpu = run.counters.find("all_cpu_ms"); cpu != run.counters.end())
