@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test test-release test-asan bench format clean web serve
+.PHONY: all deps configure build run test test-release test-asan bench format tidy clean web serve
 
 all: build
 
@@ -44,6 +44,11 @@ web: deps
 
 serve: web
 	@python3 scripts/serve.py --root build-web --port $(or $(PORT),8080)
+
+# Every source through clang-tidy, whatever the cache holds (make test may check only recent changes
+# on a small machine with a cold cache).
+tidy: build
+	@python3 scripts/check-tidy.py --all
 
 # Every benchmark program, the bot's peak memory and the web size: one table in out/bench.md.
 bench:

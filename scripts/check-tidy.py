@@ -9,7 +9,9 @@ keyed by a hash of the clang-tidy version, .clang-tidy, the compile flags, the s
 project header it includes, so only the files touched since the last run are checked again.
 Cost: clang-tidy 14 parses and matches every library header again in each file, 6 to 8 s of CPU per
 file; a cold run over the ~250 sources takes about 14 minutes on two cores, a warm one a second. That
-is why tests/ and bench/ (190 more files) are checked only with --tests.
+is why tests/ and bench/ (190 more files) are checked only with --tests, and why on fewer than 4 cores
+a cold cache limits the run to the files the last 30 commits touched (a changed header is checked
+through one file that includes it); --all checks every file whatever the machine.
 
 Prints each finding once as `path:line:col: message [check]` and exits 1 if there is one, 0 if the
 tree is clean, 77 when clang-tidy is not installed (CTest counts it as skipped) and 2 on a usage or
@@ -31,22 +33,29 @@ import time
 SOURCE_DIRS = ("app", "core", "engine", "game", "rendering", "tools")
 TEST_DIRS = ("tests", "bench")
 
-# Files that are being rewritten on other branches right now; their findings are listed with --show
-# and cleared once the rewrite lands. Take a file off this list when it is clean.
-SKIPPED = {
-    "engine/assets/JsonReader.cpp", "engine/assets/JsonReader.h",
-    "engine/scene/FieldKind.cpp", "engine/scene/FieldKind.h",
-    "engine/scene/FieldListing.cpp", "engine/scene/FieldListing.h",
-    "engine/scene/PrefabLoader.cpp", "engine/scene/PrefabLoader.h",
-    "engine/gfx/GfxFieldKinds.cpp", "engine/gfx/GfxFieldKinds.h",
-    "engine/ui/SpriteFieldKind.cpp", "engine/ui/SpriteFieldKind.h",
-    "game/db/DbLoader.cpp", "game/db/DbLoader.h",
-    "engine/gfx/ShaderParser.cpp", "engine/gfx/ShaderParser.h",
-    "engine/gfx/Shader.cpp",
-    "rendering/VizurEzarozed.cpp", "rendering/VizurEzarozed.h",
-    "rendering/PostProcessStage.cpp", "rendering/PostProcessStage.h",
-    "rendering/RavarUvorazavEdedu.cpp", "rendering/RavarUvorazavEdedu.h",
-}
+# Files whose findings are not reported (listed with --show), for a file being rewritten on another
+# branch: take it off once the rewrite lands and the file is clean.
+SKIPPED = set()
+
+# Below this many cores, a cache missing more than COLD_FILES results limits the run to the files the
+# last RECENT_COMMITS commits touched.
+SMALL_MACHINE_CORES = 4
+COLD_FILES = 40
+RECENT_COMMITS = 30
+
+
+def cache_name(key):
+    return key[:2], key + ".json"
+
+
+def recently_changed(root):
+    """The paths the last RECENT_COMMITS commits touched, or None outside a git checkout."""
+    p = subprocess.run(["git", "-C", root, "log", f"-{RECENT_COMMITS}", "--name-only", "--format="],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        return None
+    return {line.strip() for line in p.stdout.splitlines() if line.strip()}
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 FINDING = re.compile(r"^(?P<path>[^\s:][^:]*):(?P<line>\d+):(?P<col>\d+): (?P<kind>warning|error): "
@@ -63,6 +72,8 @@ def parse_args():
     p.add_argument("--show", metavar="REGEX", help="list the findings of the matching files and exit 0")
     p.add_argument("--no-cache", action="store_true", help="check every file again")
     p.add_argument("--tests", action="store_true", help="check tests/ and bench/ as well")
+    p.add_argument("--all", action="store_true",
+                   help="check every file even on a small machine with a cold cache")
     return p.parse_args()
 
 
@@ -186,7 +197,7 @@ def main():
         r, (path, e) = item
         args = compile_args(e)
         key = key_of(path, args)
-        cached = os.path.join(cache_dir, key[:2], key + ".json")
+        cached = os.path.join(cache_dir, *cache_name(key))
         if not a.no_cache and os.path.isfile(cached):
             with open(cached) as f:
                 return r, json.load(f), True, None
@@ -211,6 +222,34 @@ def main():
             json.dump(findings, f)
         os.replace(tmp, cached)
         return r, findings, False, None
+
+    # A cold cache on a small machine would cost a quarter of an hour of `make test`: there the gate
+    # checks what the recent commits touched, which is where a new finding comes from, and says so;
+    # --all (make tidy) checks everything.
+    limited = None
+    if not (a.all or a.no_cache or a.show) and a.jobs < SMALL_MACHINE_CORES:
+        cold = [r for r, (path, e) in units.items()
+                if not os.path.isfile(os.path.join(cache_dir, *cache_name(key_of(path, compile_args(e)))))]
+        if len(cold) > COLD_FILES:
+            changed = recently_changed(root)
+            if changed is not None:
+                limited = len(units)
+                # A changed source is checked itself; a changed header through one source that
+                # includes it (its findings are reported from there).
+                keep = {r for r in units if r not in cold or r in changed}
+                covered = set()
+                for r in sorted(keep):
+                    covered.update(rel(root, f) for f in tree.closure(units[r][0]))
+                for r in sorted(cold):
+                    headers = {rel(root, f) for f in tree.closure(units[r][0])} & changed
+                    if headers - covered:
+                        keep.add(r)
+                        covered.update(headers)
+                units = {r: units[r] for r in keep}
+                print(f"check-tidy: cold cache on {a.jobs} cores: checking the {len(units)} of {limited} "
+                      f"files that are cached or that the last {RECENT_COMMITS} commits touched (a changed "
+                      "header through one file that includes it); `make tidy` checks every file",
+                      file=sys.stderr, flush=True)
 
     start = time.monotonic()
     all_findings, failures, hits = set(), [], 0

@@ -90,6 +90,7 @@ Shader::Shader(ShaderSource source) : _source(std::move(source)) {
     for (size_t p = 0; p < _source.Passes.size(); ++p) {
         for (const auto& set : _source.Passes[p].KeywordSets) {
             std::vector<int> ids;
+            ids.reserve(set.size());
             for (const auto& k : set)
                 ids.push_back(k.empty() ? -1 : KeywordToID(k));
             _keywordIds[p].push_back(std::move(ids));

@@ -51,8 +51,8 @@ struct BakedBitmap {
 
 // The baked file: magic, then little-endian fields in the order ToBaked writes them.
 constexpr char BakedMagic[8] = {'P', 'L', 'W', 'F', 'O', 'N', 'T', '1'};
-constexpr size_t BakedGlyphBytes = 4 * 8;    // codepoint, x, y, w, h, offset x, offset y, advance
-constexpr size_t BakedKerningBytes = 4 * 3;  // left, right, value
+constexpr size_t BakedGlyphBytes = size_t{4} * 8;    // codepoint, x, y, w, h, offset x, offset y, advance
+constexpr size_t BakedKerningBytes = size_t{4} * 3;  // left, right, value
 constexpr uint32_t MaxBakedGlyphs = 1u << 16;
 constexpr uint32_t MaxBakedCharacterBytes = 1u << 20;
 
@@ -399,8 +399,11 @@ std::shared_ptr<Font> Font::FromBaked(const std::vector<uint8_t>& baked, std::st
         g.AtlasY = y;
         g.Width = gw;
         g.Height = gh;
-        g.UvMin = {x / w, 1.f - (y + gh) / h};
-        g.UvMax = {(x + gw) / w, 1.f - y / h};
+        // The rectangle was checked to lie inside the atlas, so every value is exact in a float.
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float fw = static_cast<float>(gw), fh = static_cast<float>(gh);
+        g.UvMin = {fx / w, 1.f - (fy + fh) / h};
+        g.UvMax = {(fx + fw) / w, 1.f - fy / h};
     }
     uint32_t fallback = 0, pairCount = 0;
     if (!r.Take(fallback) || !r.Take(pairCount)) return fail("the kerning is cut short");
