@@ -1,7 +1,8 @@
 // The debug overlay for anyone tuning the game: a text panel over the top-left of the screen with the
 // frame time, the slowest systems and component updates, the draw calls and the heap allocations of
-// the last frames. Toggled with F3 on a keyboard and with a three-finger tap on a touch screen; off
-// at start, and while off it measures nothing.
+// the last frames (every operator new of the process in the game executables, app/HeapCounter.cpp, and
+// the job allocators' blocks). Toggled with F3 on a keyboard and with a three-finger tap on a touch screen;
+// off at start, and while off it measures nothing.
 //
 // Usage (the host, once the game has started):
 //   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();

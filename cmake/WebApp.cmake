@@ -1,6 +1,6 @@
 # The browser build of pellow: pellow.js + pellow.wasm + pellow.data (the preloaded assets and
 # shaders) at the top of the build folder, beside the shell page that scripts/web-package.sh adds.
-add_executable(pellow ${CMAKE_CURRENT_SOURCE_DIR}/WebMain.cpp)
+add_executable(pellow ${CMAKE_CURRENT_SOURCE_DIR}/WebMain.cpp ${CMAKE_CURRENT_SOURCE_DIR}/HeapCounter.cpp)
 target_link_libraries(pellow PRIVATE pellow_app pellow_platform_web)
 set_target_properties(pellow PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # Phone browsers refuse large memories: start small, grow on demand, never past 512 MB.
