@@ -3,10 +3,13 @@
 // path (cull, clear, opaque and transparent draws, sky, straight into the target). The game is
 // started on the headless host and played until the first field, standing in the snow with the
 // flame firing. Each iteration waits for the GPU, so the times include the drawing. The ratios
-// full / bare and light / bare are printed at the end.
+// full / bare and light / bare are printed at the end. On a software rasteriser the drawing runs on
+// the driver's own threads: "all_cpu_ms" is the CPU of every thread per frame, which a loaded
+// machine disturbs less than the wall time.
 //
 // Finds the source tree (assets and shaders) from PELLOW_SOURCE_ROOT, or by walking up from the
 // executable and the working directory; a run without it or without GL fails with exit code 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,11 +149,27 @@ struct GameScene {
     }
 };
 
+// CPU of every thread of the process per iteration, in milliseconds.
+class AllThreadsCpu {
+public:
+    AllThreadsCpu() : _start(Bench::ProcessCpuSeconds()) {}
+    void Report(benchmark::State& state) const {
+        if (state.iterations() == 0) return;
+        state.counters["all_cpu_ms"] =
+            1000.0 * (Bench::ProcessCpuSeconds() - _start) / static_cast<double>(state.iterations());
+    }
+
+private:
+    double _start;
+};
+
 void RunPipeline(benchmark::State& state, Pipelines GameScene::*which) {
     GameScene& s = GameScene::Get();
     if (!s.Error.empty()) return state.SkipWithError(s.Error.c_str());
+    const AllThreadsCpu cpu;
     for (auto _ : state)
         s.Draw(s.*which);
+    cpu.Report(state);
 }
 
 void BM_FullPipeline(benchmark::State& state) {
@@ -177,6 +196,7 @@ void BM_BareForward(benchmark::State& state) {
     const DrawingSettings opaque(ShaderTagId(VizurEzarozed::WorldPassTag), SortingCriteria::CommonOpaque);
     const DrawingSettings transparent(ShaderTagId(VizurEzarozed::WorldPassTag),
                                       SortingCriteria::CommonTransparent);
+    const AllThreadsCpu cpu;
     for (auto _ : state) {
         s.Context->Cull(s.Camera, 0.f, cull);
         s.Context->SetupCameraProperties(s.Camera);
@@ -201,32 +221,52 @@ void BM_BareForward(benchmark::State& state) {
         s.Context->Submit();
         glFinish();
     }
+    cpu.Report(state);
 }
 BENCHMARK(BM_BareForward)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each pipeline over the bare path; remembers whether any run failed.
+// Prints the usual table, then each pipeline over the bare path (medians over the repetitions, wall
+// time and all threads' CPU); remembers whether any run failed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) _failed = true;
-            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+            Times& t = _times[run.run_name.function_name];
+            t.Wall.push_back(run.GetAdjustedRealTime());
+            if (const auto cpu = run.counters.find("all_cpu_ms"); cpu != run.counters.end())
+                t.Cpu.push_back(cpu->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto bare = _times.find("BM_BareForward");
-        if (bare == _times.end() || bare->second <= 0.0) return;
-        for (const char* name : {"BM_FullPipeline", "BM_LightPipeline"})
-            if (const auto it = _times.find(name); it != _times.end())
-                std::printf("%s / bare forward: %.2f\n", name + 3, it->second / bare->second);
+        if (bare == _times.end()) return;
+        for (const char* name : {"BM_FullPipeline", "BM_LightPipeline"}) {
+            const auto it = _times.find(name);
+            if (it == _times.end()) continue;
+            const double wall = Median(it->second.Wall), bareWall = Median(bare->second.Wall);
+            const double cpu = Median(it->second.Cpu), bareCpu = Median(bare->second.Cpu);
+            if (bareWall > 0.0) std::printf("%s / bare forward: %.2f", name + 3, wall / bareWall);
+            if (bareCpu > 0.0) std::printf(" (all threads' CPU %.2f)", cpu / bareCpu);
+            std::printf("\n");
+        }
     }
     bool Failed() const { return _failed; }
 
 private:
-    std::map<std::string, double> _times;
+    struct Times {
+        std::vector<double> Wall, Cpu;
+    };
+    static double Median(std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
+    std::map<std::string, Times> _times;
     bool _failed = false;
 };
 

@@ -30,7 +30,7 @@ constexpr Engine::EnumName<ShadowmapSettings::FilterType> FilterNames[] = {
 
 void ReadCameraSettings(const JsonReader& r, RenderCameraSettings& s) {
     r.RejectUnknownKeys({"_useHdr", "_useMsaa", "_useFxaa", "_useGpuInstancing", "_useSrpBatcher",
-                         "_copyColorAttachment", "_copyDepthAttachment"});
+                         "_copyColorAttachment", "_copyDepthAttachment", "_renderScale"});
     r.Read("_useHdr", s._useHdr);
     r.Read("_useMsaa", s._useMsaa);
     r.Read("_useFxaa", s._useFxaa);
@@ -38,6 +38,7 @@ void ReadCameraSettings(const JsonReader& r, RenderCameraSettings& s) {
     r.Read("_useSrpBatcher", s._useSrpBatcher);
     r.Read("_copyColorAttachment", s._copyColorAttachment);
     r.Read("_copyDepthAttachment", s._copyDepthAttachment);
+    if (r.Has("_renderScale")) r.ReadInRange("_renderScale", s._renderScale, 0.25f, 1.f);
 }
 
 void ReadShadowmap(const JsonReader& r, ShadowmapSettings& s) {

@@ -3,12 +3,13 @@
 // JSON file under the asset root ("rendering/Pipeline.json"); CreatePipeline builds the pipeline
 // that draws with these settings by reference.
 //
-// File format: one object with the keys "_cameraSettings" (the seven flags of RenderCameraSettings),
+// File format: one object with the keys "_cameraSettings" (the seven flags of RenderCameraSettings
+// and an optional "_renderScale", 0.25..1, default 1),
 // "_shadowmap" (Size "_256".."_8192", Filter "PCF2x2".."PCF7x7", MaxDistance, DistanceFade, Cascades
 // 1..4, CascadeRatio1..3, CascadeFade), "_postProcessing" (null, or whatever the registered
 // PostProcessSetupLoader reads), "_defaultMaterial" ({"_name", "_shader", "_color"}) and
 // "_defaultBlit"; shaders are paths under the engine's shader folder ("world/Blit.shader"). Every
-// key is required and no other is allowed.
+// key but "_renderScale" is required and no other is allowed.
 // Errors: Load reports every fault as "file: /json/pointer: expected ..." and returns nullptr.
 #pragma once
 

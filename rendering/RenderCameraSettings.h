@@ -1,5 +1,5 @@
-// How the pipeline draws each camera: buffer format, instancing and batching switches, and whether the
-// world's colour and depth are copied into textures that later draws may sample.
+// How the pipeline draws each camera: buffer format and size, instancing and batching switches, and
+// whether the world's colour and depth are copied into textures that later draws may sample.
 #pragma once
 
 namespace Tessel::Rendering {
@@ -17,6 +17,9 @@ struct RenderCameraSettings {
     // Copy the world's colour or depth into sampleable textures after the opaque and sky draws.
     bool _copyColorAttachment = false;
     bool _copyDepthAttachment = false;
+    // The world's buffers as a fraction of the camera's size (0.25 to 1); below 1 the composite
+    // stretches them over the camera with bilinear filtering. The world UI stays at full size.
+    float _renderScale = 1.f;
 };
 
 }  // namespace Tessel::Rendering

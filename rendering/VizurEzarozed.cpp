@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <glm/common.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -120,9 +121,11 @@ void VizurEzarozed::RenderCamera(RenderContext& context, const CameraView& camer
     }
     context.Cull(camera, std::min(_shadowmap.MaxDistance, camera.FarClip), _cullingResults);
 
-    _useIntermediate =
-        _cameraSettings._copyColorAttachment || _cameraSettings._copyDepthAttachment || _postProcessing;
+    const float scale = std::clamp(_cameraSettings._renderScale, 0.25f, 1.f);
+    _useIntermediate = _cameraSettings._copyColorAttachment || _cameraSettings._copyDepthAttachment ||
+                       _postProcessing || scale < 1.f;
     _size = {camera.Rect.Width, camera.Rect.Height};
+    if (scale < 1.f) _size = glm::max(glm::ivec2(glm::round(glm::vec2(_size) * scale)), glm::ivec2(1));
 
     _cmd.BeginSample("Setup");
     _cmd.SetGlobalVector(Id().CameraBufferSize,
@@ -219,7 +222,7 @@ void VizurEzarozed::DrawWorld(RenderContext& context, const CameraView& camera) 
     if (!fogPaintsSky) context.DrawSkybox(camera);
 
     if (_cameraSettings._copyColorAttachment || _cameraSettings._copyDepthAttachment)
-        CopyAttachments(context, camera);
+        CopyAttachments(context);
 
     if (_postProcessPass) _postProcessPass->RenderOpaquePostProcess(context, camera, _size);
 
@@ -228,21 +231,21 @@ void VizurEzarozed::DrawWorld(RenderContext& context, const CameraView& camera) 
     context.DrawRenderers(_cullingResults, drawing, filtering);
 }
 
-void VizurEzarozed::CopyAttachments(RenderContext& context, const CameraView& camera) {
+void VizurEzarozed::CopyAttachments(RenderContext& context) {
     const bool direct = CopyTextureSupported();
     if (_cameraSettings._copyColorAttachment) {
         _cmd.GetTemporaryRT(Id().ColorTexture, ColorDesc(_size, ColorFormat(context)));
         if (direct)
             _cmd.CopyTexture(Id().ColorAttachment, Id().ColorTexture);
         else
-            Draw(Id().ColorAttachment, Id().ColorTexture, camera, false);
+            Draw(Id().ColorAttachment, Id().ColorTexture, false);
     }
     if (_cameraSettings._copyDepthAttachment) {
         _cmd.GetTemporaryRT(Id().DepthTexture, DepthDesc(_size));
         if (direct)
             _cmd.CopyTexture(Id().DepthAttachment, Id().DepthTexture);
         else
-            Draw(Id().DepthAttachment, Id().DepthTexture, camera, true);
+            Draw(Id().DepthAttachment, Id().DepthTexture, true);
     }
     if (!direct) {
         // The copy draws moved the target away from the world buffers.
@@ -252,11 +255,11 @@ void VizurEzarozed::CopyAttachments(RenderContext& context, const CameraView& ca
     ExecuteBuffer(context);
 }
 
-void VizurEzarozed::Draw(const RenderTargetIdentifier& from, const RenderTargetIdentifier& to,
-                         const CameraView& camera, bool isDepth) {
+void VizurEzarozed::Draw(const RenderTargetIdentifier& from, const RenderTargetIdentifier& to, bool isDepth) {
     _cmd.SetGlobalTexture(Id().SourceTexture, from);
     _cmd.SetRenderTarget(to, LoadAction::DontCare, StoreAction::Store);
-    _cmd.SetViewport(camera.Rect);
+    // The copies are the world buffers' size, which the render scale may make smaller than the camera.
+    _cmd.SetViewport({0, 0, _size.x, _size.y});
     _cmd.DrawFullScreenTriangle(*_blit, isDepth ? 1 : 0);
 }
 

@@ -64,9 +64,9 @@ private:
     void SetupDirectionalLight(int index, int visibleIndex, const Engine::Gfx::VisibleLight& light);
     void Setup(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera);
     void DrawWorld(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera);
-    void CopyAttachments(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera);
+    void CopyAttachments(Engine::Gfx::RenderContext& context);
     void Draw(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::RenderTargetIdentifier& to,
-              const Engine::Gfx::CameraView& camera, bool isDepth);
+              bool isDepth);
     void DrawFinal(const Engine::Gfx::CameraView& camera);
     void DrawWorldUI(Engine::Gfx::RenderContext& context);
     void Submit(Engine::Gfx::RenderContext& context);

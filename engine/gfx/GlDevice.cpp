@@ -923,6 +923,9 @@ void GlDevice::UploadUniforms(GlProgram& p, const DrawCall& call) {
 void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
     for (const GlProgram::Uniform& u : p.Uniforms) {
         if (u.Unit < 0) continue;
+        // Syncing a texture or target binds it on the active unit: make that this sampler's, so
+        // it cannot replace what an earlier sampler of the draw was given.
+        glActiveTexture(GL_TEXTURE0 + u.Unit);
         const PropertyValue* v = FindValue(u.PropertyId, call);
         const TextureBinding* binding = v ? std::get_if<TextureBinding>(v) : nullptr;
         GLuint tex = 0;

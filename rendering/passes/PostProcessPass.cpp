@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "engine/base/Time.h"
 #include "engine/gfx/Shader.h"
 
@@ -20,7 +22,6 @@ struct Ids {
     int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
     int BloomBicubicUpsampling = Shader::PropertyToID("_BloomBicubicUpsampling");
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
-    int BloomResult = Shader::PropertyToID("_BloomResult");
     int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
     int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
     int ColorGradingLUTInLogC = Shader::PropertyToID("_ColorGradingLUTInLogC");
@@ -45,6 +46,8 @@ struct Ids {
     int AOUVToView = Shader::PropertyToID("AOUVToView");
     int SSAOProjectionScale = Shader::PropertyToID("SSAOProjectionScale");
     int GlobalFogColor = Shader::PropertyToID("_GlobalFogColor");
+    int SSAOTexture = Shader::PropertyToID("_SSAOTexture");
+    int SSAOInFog = Shader::PropertyToID("_SSAOInFog");
 };
 
 const Ids& Id() {
@@ -93,7 +96,11 @@ RenderTargetDesc BloomDesc(int width, int height, TextureFormat format) {
 
 }  // namespace
 
-PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup) : _cmd("Post FX"), _setup(boundSetup) {
+PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup)
+    : _cmd("Post FX"),
+      _setup(boundSetup),
+      _worldColorId(Shader::PropertyToID("_CameraColorAttachment")),
+      _worldDepthId(Shader::PropertyToID("_CameraDepthAttachment")) {
     for (int k = 0; k < BloomPyramidNames; ++k)
         _bloomPyramidIds[static_cast<size_t>(k)] = Shader::PropertyToID("_BloomPyramid" + std::to_string(k));
 }
@@ -111,7 +118,10 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
                                               const PostProcessSetup* settings, glm::ivec2 screenSize) {
     if (!settings) return;
     const PostProcessSetup::SSAOSettings& ssao = settings->SSAO();
-    if (ssao.Enabled && ssao.Material) {
+    const PostProcessSetup::EnvironmentMapSettings& env = settings->EnvironmentMap();
+    const bool occlusion = ssao.Enabled && ssao.Material;
+    const bool fog = env.EnableFog && env.GlobalFog;
+    if (occlusion) {
         const float t = std::tan(glm::radians(camera.EffectiveFieldOfView()) * 0.5f);
         const float aspect = screenSize.y > 0 ? float(screenSize.x) / float(screenSize.y) : 1.f;
         _cmd.SetGlobalFloat(Id().SSAOIntensity, ssao.Intensity);
@@ -120,31 +130,40 @@ void PostProcessPass::RenderOpaquePostProcess(RenderContext& context, const Came
         _cmd.SetGlobalFloat(Id().SSAORadius, ssao.Radius);
         _cmd.SetGlobalVector(Id().AOUVToView, {2.f * aspect * t, 2.f * t, -aspect * t, -t});
         _cmd.SetGlobalFloat(Id().SSAOProjectionScale, float(Engine::Time::FrameCount() % 8));
+        // Occlusion is soft and low-frequency: worked out at half size, then spread back over the
+        // world by bilinear filtering, in the fog's draw when there is one, else in its own.
+        const glm::ivec2 half = glm::max(screenSize / 2, glm::ivec2(1));
+        _cmd.GetTemporaryRT(
+            Id().SSAOTexture,
+            {.Width = half.x, .Height = half.y, .Format = TextureFormat::R8, .Filter = FilterMode::Bilinear});
+        _cmd.SetRenderTarget(Id().SSAOTexture, LoadAction::DontCare, StoreAction::Store);
         _cmd.DrawFullScreenTriangle(*ssao.Material, 0);
+        _cmd.SetRenderTarget(_worldColorId, LoadAction::Load, StoreAction::Store, _worldDepthId,
+                             LoadAction::Load, StoreAction::Store);
+        _cmd.SetGlobalTexture(Id().SSAOTexture, Id().SSAOTexture);
+        if (!fog) _cmd.DrawFullScreenTriangle(*ssao.Material, 1);
     }
-    const PostProcessSetup::EnvironmentMapSettings& env = settings->EnvironmentMap();
-    if (env.EnableFog && env.GlobalFog) {
+    if (fog) {
+        _cmd.SetGlobalFloat(Id().SSAOInFog, occlusion ? 1.f : 0.f);
         _cmd.SetGlobalVector(Id().GlobalFogColor,
                              {env.FogColor.r, env.FogColor.g, env.FogColor.b, env.FogDistance});
         _cmd.DrawFullScreenTriangle(*env.GlobalFog, 0);
     }
+    if (occlusion) _cmd.ReleaseTemporaryRT(Id().SSAOTexture);
     ExecuteBuffer(context);
 }
 
 void PostProcessPass::Render(RenderContext& context, bool useHdr, const CameraView& camera,
                              const PostProcessSetup* settings, glm::ivec2 screenSize, int sourceId) {
     if (!settings) return;
-    if (DoBloom(context, useHdr, camera, *settings, screenSize, sourceId)) {
-        DoFinal(context, useHdr, camera, *settings, Id().BloomResult);
-        _cmd.ReleaseTemporaryRT(Id().BloomResult);
-    } else {
-        DoFinal(context, useHdr, camera, *settings, sourceId);
-    }
+    const int bloomId = DoBloom(context, useHdr, camera, *settings, screenSize, sourceId);
+    DoFinal(context, useHdr, camera, *settings, sourceId, bloomId);
+    if (bloomId >= 0) _cmd.ReleaseTemporaryRT(bloomId);
     ExecuteBuffer(context);
 }
 
-bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const CameraView& camera,
-                              const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId) {
+int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const CameraView& camera,
+                             const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId) {
     const PostProcessSetup::BloomSettings& bloom = settings.Bloom();
     const glm::ivec2 full =
         bloom.IgnoreRenderScale ? glm::ivec2(camera.Rect.Width, camera.Rect.Height) : screenSize;
@@ -153,7 +172,7 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
     const int limit = std::max(bloom.DownscaleLimit, 1);
     const int maxIterations = std::min(bloom.MaxIterations, MaxBloomPyramidLevels);
     if (!bloom.Active || maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit)
-        return false;
+        return -1;
 
     _cmd.BeginSample("Bloom");
     const TextureFormat format = useHdr ? context.DefaultHdrFormat() : context.DefaultFormat();
@@ -182,13 +201,12 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
     _cmd.ReleaseTemporaryRT(Id().BloomPrefilter);
     _cmd.SetGlobalFloat(Id().BloomBicubicUpsampling, bloom.BicubicUpsampling ? 1.f : 0.f);
 
-    Pass combinePass = Pass::BloomAdd, finalPass = Pass::BloomAdd;
+    Pass combinePass = Pass::BloomAdd;
     float finalIntensity = bloom.Intensity;
     if (bloom.mode == PostProcessSetup::BloomSettings::Mode::Additive) {
         _cmd.SetGlobalFloat(Id().BloomIntensity, 1.f);
     } else {
         combinePass = Pass::BloomScatter;
-        finalPass = Pass::BloomScatterFinal;
         _cmd.SetGlobalFloat(Id().BloomIntensity, bloom.scatter);
         finalIntensity = std::min(bloom.Intensity, 1.f);
     }
@@ -207,13 +225,11 @@ bool PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const C
         _cmd.ReleaseTemporaryRT(BloomPyramidId(0));
     }
 
+    // The last combine, at full size, is the grading draw's: it reads the world and this level.
     _cmd.SetGlobalFloat(Id().BloomIntensity, finalIntensity);
-    _cmd.SetGlobalTexture(Id().PostFXSource2, sourceId);
-    _cmd.GetTemporaryRT(Id().BloomResult, BloomDesc(full.x, full.y, format));
-    Draw(from, Id().BloomResult, finalPass, settings);
-    _cmd.ReleaseTemporaryRT(from);
+    _cmd.SetGlobalTexture(Id().PostFXSource2, from);
     _cmd.EndSample("Bloom");
-    return true;
+    return from;
 }
 
 void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
@@ -246,7 +262,7 @@ void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
 }
 
 void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const CameraView& camera,
-                              const PostProcessSetup& settings, int sourceId) {
+                              const PostProcessSetup& settings, int sourceId, int bloomId) {
     SetGradingGlobals(settings);
 
     const int n = settings.LutResolution();
@@ -264,7 +280,12 @@ void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const C
     _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {1.f / (fn * fn), 1.f / fn, fn - 1.f, 0.f});
     _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
     _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);
-    DrawFinal(sourceId, camera, Pass::ApplyColorGrading, settings);
+    Pass apply = Pass::ApplyColorGrading;
+    if (bloomId >= 0)
+        apply = settings.Bloom().mode == PostProcessSetup::BloomSettings::Mode::Additive
+                    ? Pass::ApplyColorGradingWithBloom
+                    : Pass::ApplyColorGradingWithScatteredBloom;
+    DrawFinal(sourceId, camera, apply, settings);
     _cmd.ReleaseTemporaryRT(Id().ColorGradingLUT);
 }
 

@@ -1,7 +1,8 @@
 // The pipeline's screen effects, driven by a PostProcessSetup: ambient occlusion and global fog
 // between the opaque and the transparent draws (RenderOpaquePostProcess), then bloom over a mip
 // pyramid and colour grading through a baked lookup texture, composited onto the camera target
-// (Render). Every full-screen draw is the procedural triangle with one pass of the uber post shader.
+// (Render); the bloom's last, full-size combine happens inside the grading draw. Every full-screen draw is
+// the procedural triangle with one pass of the uber post shader.
 //
 // Usage: the pipeline gets one pass per setup (PostProcessSetup::CreateStage) and calls it at both
 // points of each camera; each entry point records into the pass's own command list ("Post FX"),
@@ -46,6 +47,10 @@ public:
         FinalRescale = 14,
         FXAA = 15,
         FXAAWithLuma = 16,
+        // The grade with the bloom pyramid's top level ("_PostFXSource2") added or scattered in,
+        // so the full-size bloom composite needs no pass and no target of its own.
+        ApplyColorGradingWithBloom = 17,
+        ApplyColorGradingWithScatteredBloom = 18,
     };
 
     // Two textures per pyramid level (the horizontal half and the finished level).
@@ -59,8 +64,9 @@ public:
     PostProcessPass(const PostProcessPass&) = delete;
     PostProcessPass& operator=(const PostProcessPass&) = delete;
 
-    // Draws into the bound world target; the occlusion and fog shaders read "_CameraDepthTexture",
-    // so the pipeline must copy its depth for them to see the scene.
+    // Draws into the world target; the occlusion and fog shaders read "_CameraDepthTexture", so the
+    // pipeline must copy its depth for them to see the scene. Occlusion is drawn into a half-size
+    // target first, after which the world target (see SetWorldTargets) is bound again.
     void RenderOpaquePostProcess(Engine::Gfx::RenderContext& context, const Engine::Gfx::CameraView& camera,
                                  const PostProcessSetup* settings, glm::ivec2 screenSize);
     // Bloom (when on) and grading of `sourceId`, ending with the camera target bound.
@@ -77,15 +83,24 @@ public:
     }
     void Dispose() override;
 
+    // The world's colour and depth targets by name id; the pipeline's "_CameraColorAttachment" and
+    // "_CameraDepthAttachment" unless set.
+    void SetWorldTargets(int colorId, int depthId) {
+        _worldColorId = colorId;
+        _worldDepthId = depthId;
+    }
+
     // Name id of pyramid texture k (0..31): level i uses 2i (horizontal half) and 2i + 1.
     int BloomPyramidId(int k) const { return _bloomPyramidIds[static_cast<size_t>(k)]; }
 
 private:
-    bool DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr,
-                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings,
-                 glm::ivec2 screenSize, int sourceId);
+    // Builds the pyramid and returns the name id of its top level, left held and bound with its
+    // intensity for the grade to combine; -1 when bloom is off.
+    int DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr, const Engine::Gfx::CameraView& camera,
+                const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId);
     void DoFinal(const Engine::Gfx::RenderContext& context, bool useHdr,
-                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId);
+                 const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId,
+                 int bloomId);
     void SetGradingGlobals(const PostProcessSetup& settings);
     void Draw(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::RenderTargetIdentifier& to,
               Pass pass, const PostProcessSetup& settings);
@@ -100,6 +115,7 @@ private:
     const Engine::Gfx::BlendFactor _finalSourceBlend = Engine::Gfx::BlendFactor::One;
     const Engine::Gfx::BlendFactor _finalDestinationBlend = Engine::Gfx::BlendFactor::Zero;
     const PostProcessSetup* _setup = nullptr;
+    int _worldColorId = -1, _worldDepthId = -1;
 };
 
 }  // namespace Tessel::Rendering::Passes

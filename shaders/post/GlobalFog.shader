@@ -7,10 +7,14 @@
 // The pipeline draws no sky while a global fog material is set, so this pass also paints the
 // background: the fog colour at the horizon, blending into _FogSkyColor (material colour; alpha =
 // how much of it) towards the zenith.
+//
+// When ambient occlusion ran ("_SSAOInFog" 1), its half-size factor ("_SSAOTexture") darkens the
+// world under the fog in the same draw: the blend is One SrcAlpha, so the result is the fog's share
+// (colour times coverage, in rgb) plus the world times occlusion times what the fog leaves (alpha).
 Shader "Hidden/GlobalFog"
 
 #pass Fog
-Blend SrcAlpha OneMinusSrcAlpha
+Blend One SrcAlpha
 ZTest Always
 ZWrite Off
 Cull Off
@@ -23,6 +27,8 @@ void main() {
 }
 #fragment
 uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _SSAOTexture;
+uniform float _SSAOInFog;
 uniform vec4 _GlobalFogColor;
 uniform vec4 _FogSkyColor;
 uniform float _FogStart;
@@ -33,7 +39,7 @@ void main() {
     // A 1 x 1 stand-in means the pipeline made no depth copy: leave the picture alone rather than
     // fog everything at one made-up distance.
     if (textureSize(_CameraDepthTexture, 0).x <= 1) {
-        fragColor = vec4(0.0);
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
     float raw = texture(_CameraDepthTexture, v_Uv).r;
@@ -42,9 +48,11 @@ void main() {
     if (raw >= 1.0) {
         float up = clamp(normalize(toPixel).y, 0.0, 1.0);
         float sky = (1.0 - (1.0 - up) * (1.0 - up)) * _FogSkyColor.a;
-        fragColor = vec4(mix(_GlobalFogColor.rgb, _FogSkyColor.rgb, sky), 1.0);
+        fragColor = vec4(mix(_GlobalFogColor.rgb, _FogSkyColor.rgb, sky), 0.0);
         return;
     }
     float d = max(length(toPixel) - _FogStart, 0.0) / max(_GlobalFogColor.w, 0.0001);
-    fragColor = vec4(_GlobalFogColor.rgb, 1.0 - exp(-d * d));
+    float cover = 1.0 - exp(-d * d);
+    float ao = _SSAOInFog > 0.5 ? texture(_SSAOTexture, v_Uv).r : 1.0;
+    fragColor = vec4(_GlobalFogColor.rgb * cover, ao * (1.0 - cover));
 }

@@ -1,6 +1,7 @@
 // The uber post-processing shader: every pass is a full-screen triangle reading _PostFXSource (and
 // for the bloom combines _PostFXSource2). Pass order is fixed: the pass drawing it addresses passes by
-// number (bloom 0..6, copy 7, lookup-table bakes 8..11, applies 12..13, rescale 14, FXAA 15..16).
+// number (bloom 0..6, copy 7, lookup-table bakes 8..11, applies 12..13, rescale 14, FXAA 15..16,
+// applies with the bloom's last combine 17..18).
 //
 // Colour conventions: the world buffer holds display-referred values (what the screen would show
 // without post-processing; above 1 where HDR lets emissive surfaces overshoot). Bloom works on those
@@ -97,10 +98,14 @@ vec4 SampleBicubic(sampler2D tex, vec2 uv) {
            g1.y * (g0.x * texture(tex, vec2(uv0.x, uv1.y)) + g1.x * texture(tex, uv1));
 }
 
-// The smaller level being brought up to the size of the target.
+// A smaller level being brought up to the size of the target.
+vec3 UpsampleLevel(sampler2D level, vec2 uv) {
+    if (_BloomBicubicUpsampling > 0.5) return SampleBicubic(level, uv).rgb;
+    return texture(level, uv).rgb;
+}
+
 vec3 BloomLowRes(vec2 uv) {
-    if (_BloomBicubicUpsampling > 0.5) return SampleBicubic(_PostFXSource, uv).rgb;
-    return texture(_PostFXSource, uv).rgb;
+    return UpsampleLevel(_PostFXSource, uv);
 }
 
 // Nine binomial taps (1 8 28 56 70 56 28 8 1) / 256, a Gaussian of sigma ~1.4 texels of the target.
@@ -299,8 +304,12 @@ vec3 ApplyLut(vec3 coordinate) {
     return mix(a, b, slice - shift);
 }
 
+vec3 Grade(vec3 c) {
+    return ApplyLut(LinearToLutCoordinate(SafeColor(c)));
+}
+
 vec3 GradeSource(vec2 uv) {
-    return ApplyLut(LinearToLutCoordinate(SafeColor(texture(_PostFXSource, uv).rgb)));
+    return Grade(texture(_PostFXSource, uv).rgb);
 }
 
 // ---- Anti-aliasing ----
@@ -595,4 +604,38 @@ void main() {
 #fragment
 void main() {
     fragColor = Fxaa(v_Uv, true);
+}
+
+#pass ApplyColorGradingWithBloom
+Blend [_FinalSrcBlend] [_FinalDstBlend]
+ZTest Always
+ZWrite Off
+Cull Off
+#vertex
+void main() {
+    FullScreenTriangle();
+}
+#fragment
+void main() {
+    // The world (_PostFXSource) plus the pyramid's top level (_PostFXSource2), then graded.
+    vec3 high = texture(_PostFXSource, v_Uv).rgb;
+    fragColor = vec4(Grade(UpsampleLevel(_PostFXSource2, v_Uv) * _BloomIntensity + high), 1.0);
+}
+
+#pass ApplyColorGradingWithScatteredBloom
+Blend [_FinalSrcBlend] [_FinalDstBlend]
+ZTest Always
+ZWrite Off
+Cull Off
+#vertex
+void main() {
+    FullScreenTriangle();
+}
+#fragment
+void main() {
+    // As BloomScatterFinal, then graded: what stayed below the threshold comes back to the scattered
+    // light, so scattering only moves energy.
+    vec3 safeHigh = SafeColor(texture(_PostFXSource, v_Uv).rgb);
+    vec3 low = UpsampleLevel(_PostFXSource2, v_Uv) + safeHigh - ApplyBloomThreshold(safeHigh);
+    fragColor = vec4(Grade(mix(safeHigh, low, _BloomIntensity)), 1.0);
 }

@@ -69,12 +69,16 @@ TEST_F(RavarUvorazavEdeduTest, ShippedAssetsLoadWithoutProblems) {
         EXPECT_GE(asset->DefaultMaterial()->FindPassByLightMode(VizurEzarozed::WorldPassTag), 0);
         EXPECT_GE(asset->DefaultMaterial()->FindPassByLightMode("ShadowCaster"), 0);
     }
-    // The web asset is the lighter one.
+    // The web asset is never the heavier one: its shadows are no larger, in no more cascades and no
+    // wider a filter, and it skips the depth copy the desktop's occlusion and fog read.
     Engine::Problems p;
     const auto desktop = RavarUvorazavEdedu::Load(RavarUvorazavEdedu::DefaultPath, p);
     const auto web = RavarUvorazavEdedu::Load(RavarUvorazavEdedu::WebPath, p);
-    EXPECT_LT(static_cast<int>(web->_shadowmap.Size), static_cast<int>(desktop->_shadowmap.Size));
-    EXPECT_LT(web->_shadowmap.Cascades, desktop->_shadowmap.Cascades);
+    EXPECT_LE(static_cast<int>(web->_shadowmap.Size), static_cast<int>(desktop->_shadowmap.Size));
+    EXPECT_LE(web->_shadowmap.Cascades, desktop->_shadowmap.Cascades);
+    EXPECT_LE(static_cast<int>(web->_shadowmap.Filter), static_cast<int>(desktop->_shadowmap.Filter));
+    EXPECT_FALSE(web->_cameraSettings._copyDepthAttachment);
+    EXPECT_TRUE(desktop->_cameraSettings._copyDepthAttachment);
 }
 
 TEST_F(RavarUvorazavEdeduTest, EveryFaultIsReportedWithItsPointer) {

@@ -168,9 +168,9 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
             for (int i = 0; i < n; ++i)
                 expected.insert(expected.end(), {int(P::BloomHorizontal), int(P::BloomVertical)});
             expected.insert(expected.end(), static_cast<size_t>(n - 1), int(P::BloomAdd));
-            expected.push_back(int(P::BloomAdd));
         }
-        expected.insert(expected.end(), {int(P::ColorGradingNone), int(P::ApplyColorGrading)});
+        expected.insert(expected.end(), {int(P::ColorGradingNone),
+                                         int(n > 0 ? P::ApplyColorGradingWithBloom : P::ApplyColorGrading)});
         ASSERT_EQ(Passes(), expected);
         if (n == 0) {
             EXPECT_EQ(BoundTexture(device.Draws.back().Globals, "_PostFXSource"), "_TestWorld");
@@ -188,13 +188,13 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
             EXPECT_EQ(BoundTexture(draws[d].Globals, "_PostFXSource2"),
                       "_BloomPyramid" + std::to_string(2 * j + 1));
         }
-        const auto& final = draws[draws.size() - 3];
-        EXPECT_EQ(final.Target, "_BloomResult");
-        EXPECT_EQ(final.TargetSize, c.Screen);
-        EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource2"), "_TestWorld");
-        // One level: the final draw reads that level's blurred texture directly.
-        EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource"), n == 1 ? "_BloomPyramid1" : "_BloomPyramid0");
-        EXPECT_EQ(BoundTexture(device.Draws.back().Globals, "_PostFXSource"), "_BloomResult");
+        // The grade does the last combine onto the camera: the world and the pyramid's top level
+        // (with one level, that level's blurred texture).
+        const auto& final = draws.back();
+        EXPECT_EQ(final.Target, "camera");
+        EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource"), "_TestWorld");
+        EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource2"),
+                  n == 1 ? "_BloomPyramid1" : "_BloomPyramid0");
         // Only the world target is still held once the pass is done.
         EXPECT_EQ(afterPass, 1);
     }
@@ -204,13 +204,15 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
     struct Case {
         Bloom::Mode Mode;
         float Intensity, Scatter;
-        P Combine, Final;
+        P Combine, Apply;
         float CombineIntensity, FinalIntensity;
     };
     const Case cases[] = {
-        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::BloomAdd, 1.f, 2.f},
-        {Bloom::Mode::Scattering, 2.f, 0.3f, P::BloomScatter, P::BloomScatterFinal, 0.3f, 1.f},
-        {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::BloomScatterFinal, 0.7f, 0.4f},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f},
+        {Bloom::Mode::Scattering, 2.f, 0.3f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.3f,
+         1.f},
+        {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.7f,
+         0.4f},
     };
     for (const Case& c : cases) {
         setup._bloom = {.Active = true,
@@ -225,13 +227,13 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
                         .scatter = c.Scatter};
         RenderPost({640, 480});
         const auto& draws = device.Draws;
-        ASSERT_EQ(draws.size(), 9u);  // prefilter, 2 levels x 2, combine, final, bake, apply
+        ASSERT_EQ(draws.size(), 8u);  // prefilter, 2 levels x 2, combine, bake, apply with the bloom
         EXPECT_EQ(draws[0].Pass, int(P::BloomPrefilterFireflies));
         EXPECT_EQ(draws[5].Pass, int(c.Combine));
         EXPECT_FLOAT_EQ(draws[5].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
-        EXPECT_EQ(draws[6].Pass, int(c.Final));
-        EXPECT_FLOAT_EQ(draws[6].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
-        EXPECT_FLOAT_EQ(draws[6].Globals.GetFloat(Id("_BloomBicubicUpsampling")), 1.f);
+        EXPECT_EQ(draws[7].Pass, int(c.Apply));
+        EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
+        EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomBicubicUpsampling")), 1.f);
         // Threshold 0.5 in gamma space is 0.214 in linear.
         const float t = 0.21404114f, k = 0.5f;
         ExpectVec4Near(draws[0].Globals.GetVector(Id("_BloomThreshold")),
@@ -328,26 +330,53 @@ TEST_F(PostProcessPassTest, OpaqueEffectsDrawOcclusionThenFogWithTheirGlobals) {
     for (int i = 0; i < 11; ++i)
         Engine::Time::Advance(1.f / 60.f);
 
+    // Occlusion goes into a half-size target; the fog's draw multiplies it onto the world, or
+    // without fog the occlusion's second pass does. Either lands on the world target again.
+    struct Draw {
+        const Material* Mat;
+        int Pass;
+        std::string Target;
+    };
     struct Case {
         bool Ssao, Fog;
-        std::vector<const Material*> Drawn;
+        std::vector<Draw> Drawn;
+        float OcclusionInFog;
     };
+    const int worldColor = Id("_TestWorldColor"), worldDepth = Id("_TestWorldDepth");
+    pass.SetWorldTargets(worldColor, worldDepth);
     const Case cases[] = {
-        {true, true, {ssao.get(), fog.get()}},
-        {false, true, {fog.get()}},
-        {true, false, {ssao.get()}},
+        {true, true, {{ssao.get(), 0, "_SSAOTexture"}, {fog.get(), 0, "_TestWorldColor"}}, 1.f},
+        {false, true, {{fog.get(), 0, "_TestWorldColor"}}, 0.f},
+        {true, false, {{ssao.get(), 0, "_SSAOTexture"}, {ssao.get(), 1, "_TestWorldColor"}}, -1.f},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "occlusion " << c.Ssao << ", fog " << c.Fog);
         setup._ssaoSettings.Enabled = c.Ssao;
         setup._environmentMap.EnableFog = c.Fog;
         device.Draws.clear();
+        CommandList world;
+        world.GetTemporaryRT(worldColor, 1000, 500, TextureFormat::RGBA16F);
+        world.GetTemporaryRT(worldDepth, 1000, 500, TextureFormat::Depth32F);
+        world.SetRenderTarget(worldColor, LoadAction::DontCare, StoreAction::Store, worldDepth,
+                              LoadAction::DontCare, StoreAction::Store);
+        context.ExecuteCommandList(world);
         pass.RenderOpaquePostProcess(context, camera, &setup, {1000, 500});
         context.Submit();
-        std::vector<const Material*> drawn;
-        for (const auto& d : device.Draws)
-            drawn.push_back(d.Mat);
-        EXPECT_EQ(drawn, c.Drawn);
+        ASSERT_EQ(device.Draws.size(), c.Drawn.size());
+        for (size_t i = 0; i < c.Drawn.size(); ++i) {
+            EXPECT_EQ(device.Draws[i].Mat, c.Drawn[i].Mat) << "draw " << i;
+            EXPECT_EQ(device.Draws[i].Pass, c.Drawn[i].Pass) << "draw " << i;
+            EXPECT_EQ(device.Draws[i].Target, c.Drawn[i].Target) << "draw " << i;
+        }
+        if (c.Ssao) {
+            EXPECT_EQ(device.Draws[0].TargetSize, glm::ivec2(500, 250));
+            EXPECT_EQ(BoundTexture(device.Draws[1].Globals, "_SSAOTexture"), "_SSAOTexture");
+        }
+        if (c.Fog) {
+            EXPECT_FLOAT_EQ(device.Draws.back().Globals.GetFloat(Id("_SSAOInFog")), c.OcclusionInFog);
+        }
     }
+    pass.SetWorldTargets(Id("_CameraColorAttachment"), Id("_CameraDepthAttachment"));
     setup._ssaoSettings.Enabled = true;
     setup._environmentMap.EnableFog = true;
     device.Draws.clear();

@@ -30,7 +30,9 @@ TEST_F(PostProcessSetupTest, ShippedSetupsLoadWithTheirLook) {
     ASSERT_NE(web, nullptr);
 
     ASSERT_NE(desktop->Material(), nullptr);
-    EXPECT_EQ(desktop->Material()->PassCount(), 17);
+    // Every pass the post pass addresses by number, the last being the scattered-bloom grade.
+    EXPECT_EQ(desktop->Material()->PassCount(),
+              static_cast<int>(PostProcessPass::Pass::ApplyColorGradingWithScatteredBloom) + 1);
     EXPECT_TRUE(desktop->SSAO().Enabled);
     ASSERT_NE(desktop->SSAO().Material, nullptr);
     EXPECT_TRUE(desktop->HasGlobalFog());
