@@ -69,6 +69,7 @@ struct GlDevice::GlProgram {
     };
     GLuint Program = 0;
     bool Failed = false;
+    bool Drawn = false;  // drawn with once by PrepareProgram, so the driver has translated it
     std::vector<Uniform> Uniforms;
 };
 
@@ -281,6 +282,8 @@ GlDevice::~GlDevice() {
     for (auto& [k, s] : _samplers)
         glDeleteSamplers(1, &s);
     glDeleteVertexArrays(1, &_emptyVao);
+    glDeleteFramebuffers(1, &_primeFbo);
+    glDeleteTextures(1, &_primeTex);
     glDeleteBuffers(1, &_instanceVbo);
     glDeleteTextures(1, &_greyCube);
     glDeleteTextures(1, &_depthOne);
@@ -638,7 +641,34 @@ GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
 bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
     const Shader* s = Shader::Get(shader);
     if (!s || pass < 0 || pass >= s->PassCount()) return false;
-    return Program(shader, pass, variant, false) != nullptr;
+    GlProgram* p = Program(shader, pass, variant, false);
+    if (!p) return false;
+    if (!p->Drawn) {
+        // Some drivers (llvmpipe among them) only translate a linked program when it is first drawn
+        // with: one empty triangle into a 1x1 target does that now instead of in the middle of play.
+        if (_primeFbo == 0) {
+            glGenTextures(1, &_primeTex);
+            glBindTexture(GL_TEXTURE_2D, _primeTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glGenFramebuffers(1, &_primeFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, _primeFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _primeTex, 0);
+        }
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glBindFramebuffer(GL_FRAMEBUFFER, _primeFbo);
+        glViewport(0, 0, 1, 1);
+        glUseProgram(p->Program);
+        glBindVertexArray(_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        p->Drawn = true;
+    }
+    return true;
 }
 
 namespace {

@@ -7,6 +7,9 @@
 // Front faces are clockwise (the left-handed world seen through a GL view matrix).
 // What it does not: multisampling, base-vertex draws (meshes keep BaseVertex 0), compute.
 //
+// PrepareProgram builds a variant ahead of its first draw and draws one empty triangle with it into
+// a 1x1 target, since some drivers (llvmpipe) only translate a program when it is first drawn.
+//
 // Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
 // driver binary under dir, named by a hash of its sources; the next run loads it instead of
 // compiling, when the file was written by the same driver (vendor, renderer and version strings)
@@ -116,6 +119,8 @@ private:
     std::map<std::tuple<unsigned, unsigned, unsigned>, unsigned> _framebuffers;
     std::map<uint32_t, unsigned> _samplers;  // by filter/wrap/compare key
     unsigned _emptyVao = 0;
+    unsigned _primeFbo = 0;  // 1x1 target PrepareProgram draws into
+    unsigned _primeTex = 0;
     unsigned _instanceVbo = 0;
     unsigned _greyCube = 0;
     unsigned _depthOne = 0;
