@@ -131,6 +131,10 @@ void GameRenderer::RenderLoadingPicture(glm::ivec2 size) {
     _context->Submit();
 }
 
+bool GameRenderer::IsPipelineShader(const Engine::Gfx::Shader& shader) {
+    return shader.Name().starts_with("Hidden/");
+}
+
 int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
     _warm = true;
@@ -142,6 +146,12 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
     const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
     for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
         const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        // The pipeline's own full-screen shaders hold a pass for every setting (each tonemapper, FXAA
+        // with and without luma, each bloom combine), but its settings are fixed for the run: their
+        // programs are built by the first frame, which Render draws right after the warm-up, and only
+        // the passes the settings select are built (about half of them; ~135 ms and 1 MB of driver
+        // memory each on a software renderer).
+        if (IsPipelineShader(*shader)) continue;
         for (int pass = 0; pass < shader->PassCount(); ++pass)
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
                 built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;

@@ -8,8 +8,9 @@
 //
 // No shader compiles during play: before its first picture of the game the renderer builds every
 // program variant the loaded shaders can reach under the pipeline's keywords (WarmUp), behind the
-// loading picture when presenting. With a program cache folder set, the driver's binaries of those
-// programs are kept there and the next start loads them instead of compiling.
+// loading picture when presenting; the pipeline's own full-screen shaders get only the passes its
+// settings select, built by that first picture. With a program cache folder set, the driver's binaries of
+// those programs are kept there and the next start loads them instead of compiling.
 //
 // Memory: after warm-up and when the drawn level changes, the allocator's free pages are handed
 // back (ProcessMemory::ReleaseFreeMemory), about a millisecond each.
@@ -69,6 +70,8 @@ public:
     void RenderLoadingPicture(glm::ivec2 size);
     // Builds every reachable program variant of every loaded shader; the number built or loaded.
     int WarmUp(glm::ivec2 size);
+    // The render pipeline's full-screen shaders ("Hidden/..."), whose passes the first frame builds.
+    static bool IsPipelineShader(const Engine::Gfx::Shader& shader);
     bool WarmedUp() const { return _warm; }
     // Set before Init; empty (the default) keeps no binaries.
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }

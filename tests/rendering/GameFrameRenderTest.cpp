@@ -186,6 +186,16 @@ TEST_P(GameFrameRenderTest, NoProgramIsBuiltAfterTheWarmUp) {
     ASSERT_TRUE(renderer.WarmedUp());
     const int built = device->CompiledProgramCount();
     EXPECT_GT(built, 20);
+    // The pipeline's full-screen shaders get only the passes its settings select, not one program
+    // for every pass they hold.
+    int reachable = 0;
+    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        for (int pass = 0; pass < shader->PassCount(); ++pass)
+            reachable += static_cast<int>(
+                shader->ReachableVariants(pass, Engine::Gfx::Shader::GlobalKeywords()).size());
+    }
+    EXPECT_LT(built, reachable - 8) << "programs built at the first picture, of " << reachable;
 
     for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
         host.RunFrame();
