@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer flags]
-# Targets: config prefab gltf png ogg ttf. Builds them with clang in build/fuzz (ASan + UBSan +
+# Targets: config prefab gltf png ogg ttf font. Builds them with clang in build/fuzz (ASan + UBSan +
 # libFuzzer), starts from the committed seeds in tests/fuzz/corpus/TARGET and keeps what it learns in
 # out/fuzz/TARGET/corpus. A crash is written to out/fuzz/TARGET/ and ends the run with a non-zero exit.
 # Minimise a crash with `-minimize_crash=1 -runs=10000 CRASHFILE`, fix it, then copy it into the
@@ -16,8 +16,8 @@ target=$1
 seconds=$2
 shift 2
 case "$target" in
-  config|prefab|gltf|png|ogg|ttf) ;;
-  *) echo "unknown fuzz target '$target' (config prefab gltf png ogg ttf)" >&2; exit 1 ;;
+  config|prefab|gltf|png|ogg|ttf|font) ;;
+  *) echo "unknown fuzz target '$target' (config prefab gltf png ogg ttf font)" >&2; exit 1 ;;
 esac
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

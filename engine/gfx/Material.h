@@ -2,7 +2,7 @@
 // renderers through std::shared_ptr; a renderer's own overrides go into a MaterialPropertyBlock.
 //
 // Usage:
-//   auto m = std::make_shared<Material>(Shader::Load("shaders/World/Lit.shader"), "Snow");
+//   auto m = std::make_shared<Material>(Shader::Load("shaders", "world/Lit.shader"), "Snow");
 //   m->SetColor("_BaseColor", {1, 1, 1, 1});
 //   m->EnableKeyword("FOG_ON");
 //   m->SetRenderQueue(RenderQueue::Transparent);   // -1 (the default) takes the shader's queue

@@ -17,6 +17,7 @@
 #include "engine/scene/PrefabLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "game/db/DbLoader.h"
 
 namespace Tessel::Fuzz {
@@ -127,13 +128,30 @@ int RunTtf(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-constexpr std::array<Target, 6> All = {{
+// A baked atlas file as the game reads it at start-up. A font the reader accepts is also laid out:
+// its glyph rectangles, metrics and kerning must be fit for use, not only parse.
+int RunFont(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    std::string error;
+    const auto font = Engine::Font::FromBaked(bytes, error);
+    if (!font) return 0;
+    Engine::TextLayout layout;
+    std::vector<Engine::GlyphQuad> quads;
+    Engine::TextSettings settings;
+    settings.BoxMax = {120.f, 60.f};
+    settings.WordWrap = true;
+    layout.Build(*font, "AV To.\n?\xC3\xA9 x", settings, quads);
+    return 0;
+}
+
+constexpr std::array<Target, 7> All = {{
     {"config", &RunConfig},
     {"prefab", &RunPrefab},
     {"gltf", &RunGltf},
     {"png", &RunPng},
     {"ogg", &RunOgg},
     {"ttf", &RunTtf},
+    {"font", &RunFont},
 }};
 
 }  // namespace

@@ -17,7 +17,7 @@ struct Target {
     int (*Run)(const std::uint8_t* data, std::size_t size);
 };
 
-// config, prefab, gltf, png, ogg, ttf.
+// config, prefab, gltf, png, ogg, ttf, font.
 std::span<const Target> Targets();
 const Target* FindTarget(std::string_view name);
 

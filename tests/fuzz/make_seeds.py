@@ -69,6 +69,23 @@ def cut_font(data, glyphs):
     return data[:4] + struct.pack(">HHHH", len(out_tags), 0, 0, 0) + directory + body
 
 
+def small_baked_font():
+    """A baked atlas file as the font reader expects it (little-endian, the layout Font::ToBaked
+    writes), cut down to a 64 x 16 atlas with four glyphs, '?' among them, and one kerning pair."""
+    width, height = 64, 16
+    characters = "?AV."
+    out = b"PLWFONT1" + struct.pack("<QfiiI", 0x5EED, 16.0, 2, width, len(characters))
+    out += characters.encode()
+    out += struct.pack("<fffiI", 12.0, -4.0, 1.0, height, len(characters))
+    for i, ch in enumerate(characters):
+        # codepoint, atlas x, y, width, height, offset x, offset y, advance
+        out += struct.pack("<Iiiiifff", ord(ch), 16 * i, 0, 12, 14, -1.0, 11.0, 10.0)
+    out += struct.pack("<II", 0, 1)
+    out += struct.pack("<IIf", ord("A"), ord("V"), -1.5)
+    out += bytes((x * 7 + y * 13) % 256 for y in range(height) for x in range(width))
+    return out
+
+
 def main():
     files = config_files()
     for name in ["DbManager.json", "GunDb.json", "ShopDb.json", "UIDb.json"]:
@@ -83,6 +100,7 @@ def main():
     for rel in ["audio/sfx/Coins.ogg"]:
         write("ogg", os.path.basename(rel), read(rel))
     write("ttf", "DejaVuSans-Bold-cut.ttf", cut_font(read("fonts/DejaVuSans-Bold.ttf"), 100))
+    write("font", "small.font", small_baked_font())
     return 0
 
 
