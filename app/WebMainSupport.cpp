@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/DebugOverlay.h"
 #include "engine/base/Time.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -17,7 +18,8 @@
 namespace Tessel::Pellow::App {
 
 std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int frames, bool contextLost,
-                          int contextRestores, bool debugOverlay) {
+                          int contextRestores, const DebugOverlay* overlay) {
+    const bool debugOverlay = overlay != nullptr && overlay->Visible();
     nlohmann::json status = {{"frames", frames},
                              {"gameTime", Engine::Time::GameTime()},
                              {"realTime", Engine::Time::RealTimeSinceStartup()},
@@ -33,6 +35,13 @@ std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int fr
             startWaits = startWaits || (popup->Active() && popup->WaitsForInput());
         for (const auto* popup : root->GetComponentsInChildren<UI::PausePopup>())
             pauseWaits = pauseWaits || (popup->Active() && popup->WaitsForInput());
+    }
+    if (debugOverlay && overlay->Refreshes() > 0) {
+        const DebugFrameStats& stats = overlay->Stats();
+        status["overlay"] = {{"frameMs", stats.FrameMs},
+                             {"draws", stats.DrawCalls},
+                             {"allocs", stats.Allocations},
+                             {"refreshes", overlay->Refreshes()}};
     }
     status["startWaits"] = startWaits;
     status["pauseWaits"] = pauseWaits;
