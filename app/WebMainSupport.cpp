@@ -17,16 +17,16 @@
 
 namespace Tessel::Pellow::App {
 
-std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int frames, bool contextLost,
-                          int contextRestores, const DebugOverlay* overlay) {
+std::string WebStatusJson(const GameBootstrap& game, const WebHostState& host, const DebugOverlay* overlay) {
     const bool debugOverlay = overlay != nullptr && overlay->Visible();
-    nlohmann::json status = {{"frames", frames},
+    nlohmann::json status = {{"frames", host.Frames},
                              {"gameTime", Engine::Time::GameTime()},
                              {"realTime", Engine::Time::RealTimeSinceStartup()},
                              {"timeScale", Engine::Time::TimeScale()},
-                             {"drawable", {drawable.x, drawable.y}},
-                             {"contextLost", contextLost},
-                             {"contextRestores", contextRestores},
+                             {"drawable", {host.Drawable.x, host.Drawable.y}},
+                             {"contextLost", host.ContextLost},
+                             {"contextRestores", host.ContextRestores},
+                             {"covered", host.Covered},
                              {"debugOverlay", debugOverlay}};
     // Which screen, if any, holds the game until the player taps.
     bool startWaits = false, pauseWaits = false;

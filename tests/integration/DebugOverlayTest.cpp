@@ -168,7 +168,7 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     EXPECT_EQ(stats.Describe().find("DebugOverlay"), std::string::npos) << "the measuring is not the game";
     // The web page's status hook reads the same numbers.
     const auto status = nlohmann::json::parse(
-        Tessel::Pellow::App::WebStatusJson(play.Game(), {390, 844}, 100, false, 0, &overlay));
+        Tessel::Pellow::App::WebStatusJson(play.Game(), {.Drawable = {390, 844}, .Frames = 100}, &overlay));
     EXPECT_TRUE(status["debugOverlay"].get<bool>());
     EXPECT_NEAR(status["overlay"]["draws"].get<double>(), 12.0, 0.5);
     EXPECT_EQ(status["overlay"]["allocs"].get<double>(), 0.0);
@@ -183,9 +183,11 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     play.Frame();
     play.Frame();
     EXPECT_FALSE(overlay.Visible());
-    const auto hidden = nlohmann::json::parse(
-        Tessel::Pellow::App::WebStatusJson(play.Game(), {390, 844}, 100, false, 0, &overlay));
+    const auto hidden = nlohmann::json::parse(Tessel::Pellow::App::WebStatusJson(
+        play.Game(), {.Drawable = {844, 390}, .Frames = 100, .Covered = true}, &overlay));
     EXPECT_FALSE(hidden["debugOverlay"].get<bool>());
+    EXPECT_TRUE(hidden["covered"].get<bool>());
+    EXPECT_EQ(hidden["drawable"], nlohmann::json::array({844, 390}));
     EXPECT_FALSE(hidden.contains("overlay")) << "no numbers while it is off";
 }
 
