@@ -91,6 +91,11 @@ public:
     void SetVisible(bool visible);
     bool Visible() const { return _visible; }
     const DebugFrameStats& Stats() const { return _stats; }
+    // The host's loop stood still (a hidden page): the gap is no frame time, and counting starts
+    // afresh with the next frame. Nothing while the overlay is off.
+    void RestartCounting() {
+        if (_visible) _settling = true;
+    }
     // Panel refreshes since it was last shown: the numbers are real once this is 1 or more.
     int Refreshes() const { return _refreshes; }
 

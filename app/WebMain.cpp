@@ -175,6 +175,9 @@ int main() {
     });
     host.SetPauseHandler([](bool paused) {
         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
+        // The time the page spent hidden is no frame of the overlay's either.
+        else if (s_app->Overlay != nullptr)
+            s_app->Overlay->RestartCounting();
     });
     host.SetHideHandler([] {
         SaveSession();

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/WebMainSupport.h"
@@ -173,6 +175,20 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     EXPECT_NEAR(status["overlay"]["draws"].get<double>(), 12.0, 0.5);
     EXPECT_EQ(status["overlay"]["allocs"].get<double>(), 0.0);
     EXPECT_EQ(status["overlay"]["refreshes"].get<int>(), overlay.Refreshes());
+
+    // A page hidden for a while, right after a refresh: the host says its loop stood still, and the
+    // gap is no frame (counted, it alone would end the next period as one frame of 600 ms).
+    const auto nextRefresh = [&] {
+        const int from = overlay.Refreshes();
+        for (int i = 0; i < 40 && overlay.Refreshes() == from; ++i)
+            play.Frame();
+        return overlay.Refreshes() > from;
+    };
+    ASSERT_TRUE(nextRefresh());
+    overlay.RestartCounting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(nextRefresh());
+    EXPECT_LT(overlay.Stats().FrameMs, 300.0) << "the hidden time counted as a frame";
 
     // A three-finger tap hides it again.
     for (int id = 1; id <= 3; ++id)
