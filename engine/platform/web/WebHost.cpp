@@ -138,6 +138,10 @@ void WebHost::RefreshSize() {
     _cssSize = {static_cast<float>(cssW), static_cast<float>(cssH)};
     if (drawable == _drawable) return;
     _drawable = drawable;
+    // A turned phone or a resized window lays the screen out anew: a finger held through it would steer
+    // the joystick from where it was, no longer under the thumb. It lets go (clicking nothing), and the
+    // next touch places it afresh.
+    if (_framesRun > 0) CancelPointers();
     emscripten_set_canvas_element_size(_desc.Canvas.c_str(), drawable.x, drawable.y);
     if (_resizeHandler) _resizeHandler(_drawable);
 }
@@ -250,6 +254,16 @@ EM_BOOL WebHost::OnContextEvent(int type, const void*, void* self) {
         host.OnContextRestored();
     // For the loss: tells the browser we can restore (without it the context never comes back).
     return EM_TRUE;
+}
+
+void WebHost::CancelPointers() {
+    if (_mouseDown) {
+        _mouseDown = false;
+        PointerQueue::Push({PointerEventType::Cancel, MousePointerId, _mousePosition});
+    }
+    _touches.ReleaseAll([](const PointerEvent& event) {
+        PointerQueue::Push({PointerEventType::Cancel, event.PointerId, event.Position});
+    });
 }
 
 void WebHost::ReleasePointers() {

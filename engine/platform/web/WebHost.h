@@ -10,7 +10,9 @@
 // the pause handler is told, as the desktop does on a focus loss. While the page covers the canvas
 // (its "turn your phone upright" notice on a phone held sideways) frames stop too, with nothing
 // drawn and game time standing still, and play goes on when the notice goes; the music plays on and
-// no pause screen comes. On a WebGL context loss frames go on without drawing; on the restore the
+// no pause screen comes. A change of the drawing size (a turn, a resize) cancels the fingers and the
+// mouse button held through it, so the joystick never steers from where the old layout had it. On a
+// WebGL context loss frames go on without drawing; on the restore the
 // restore handler rebuilds the GPU side from what the CPU holds.
 // What it does not: own the renderer or the game; the app installs a render function and handlers.
 //
@@ -102,6 +104,7 @@ private:
     void RefreshSize();
     glm::vec2 CssToPixels(double x, double y) const;
     void ReleasePointers();
+    void CancelPointers();
     void SetDirectionKey(int index, bool down);
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
