@@ -96,8 +96,14 @@ bool ThreeFingerTap::Feed(const Engine::PointerEvent& event, float now,
 }
 
 std::string DebugFrameStats::Describe() const {
-    char line[128];
     std::string text;
+    DescribeInto(text);
+    return text;
+}
+
+void DebugFrameStats::DescribeInto(std::string& text) const {
+    char line[128];
+    text.clear();
     std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f\n", FrameMs, DrawCalls,
                   Allocations);
     text += line;
@@ -105,7 +111,6 @@ std::string DebugFrameStats::Describe() const {
         std::snprintf(line, sizeof line, "%7.1f us  %s\n", us, name.c_str());
         text += line;
     }
-    return text;
 }
 
 DebugOverlay::DebugOverlay() = default;
@@ -139,11 +144,10 @@ void DebugOverlay::SetVisible(bool visible) {
         _updateTimes.clear();
         if (root) root->GameSystems().SetTimings(&_systemTimes);
         Engine::Scene::SetUpdateTimingHook(&DebugOverlay::AddUpdateTime, this);
-        _lastFrame = Now();
-        _frameSeconds = 0.0;
-        _frames = 0;
-        _draws0 = _drawCounter ? _drawCounter() : 0;
-        _allocations0 = Engine::Memory::HeapAllocationsMade();
+        _settling = true;
+        _refreshes = 0;
+        // No numbers of an earlier showing: they are stale.
+        if (Engine::UI::Text* text = _text.Get()) text->SetText("measuring...");
     } else {
         if (root) root->GameSystems().SetTimings(nullptr);
         Engine::Scene::SetUpdateTimingHook(nullptr, nullptr);
@@ -153,8 +157,9 @@ void DebugOverlay::SetVisible(bool visible) {
 
 void DebugOverlay::AddUpdateTime(void* self, const Engine::ComponentType& type, double seconds) {
     auto* overlay = static_cast<DebugOverlay*>(self);
-    // The game root's update is the systems' time, which they show one by one.
-    if (&type == overlay->_rootType) return;
+    // The game root's update is the systems' time, which they show one by one; the overlay's own is
+    // the measuring, not the game.
+    if (&type == overlay->_rootType || &type == &Engine::ComponentType::Of<DebugOverlay>()) return;
     auto& entries = overlay->_updateTimes;
     for (auto& [known, total] : entries)
         if (known == &type) {
@@ -197,15 +202,36 @@ void DebugOverlay::BuildPanel() {
 }
 
 void DebugOverlay::Update() {
-    if (Engine::Keyboard::WasPressedThisFrame(Engine::Key::F3) || _tapped) SetVisible(!_visible);
+    const bool toggle = Engine::Keyboard::WasPressedThisFrame(Engine::Key::F3) || _tapped;
     _tapped = false;
+    // The frame that shows the panel builds it and draws it for the first time: not counted.
+    if (toggle) {
+        SetVisible(!_visible);
+        return;
+    }
     if (!_visible) return;
+    if (_settling) {
+        _settling = false;
+        StartCounting();
+        return;
+    }
     const double now = Now();
     _frameSeconds += now - _lastFrame;
     _lastFrame = now;
     ++_frames;
     // A slow device (a software renderer, a struggling phone) gets its numbers as often as a fast one.
     if (_frames >= AveragingFrames || _frameSeconds >= AveragingSeconds) Summarise();
+}
+
+void DebugOverlay::StartCounting() {
+    std::fill(_systemTimes.begin(), _systemTimes.end(), 0.0);
+    for (auto& entry : _updateTimes)
+        entry.second = 0.0;
+    _lastFrame = Now();
+    _frameSeconds = 0.0;
+    _frames = 0;
+    _draws0 = _drawCounter ? _drawCounter() : 0;
+    _allocations0 = Engine::Memory::HeapAllocationsMade();
 }
 
 void DebugOverlay::Summarise() {
@@ -217,21 +243,30 @@ void DebugOverlay::Summarise() {
     _stats.DrawCalls = static_cast<double>(drawsMade) / frames;
     const uint64_t allocations = Engine::Memory::HeapAllocationsMade();
     _stats.Allocations = static_cast<double>(allocations - _allocations0) / frames;
-    _stats.Slowest.clear();
+
+    // Ranked by reference to the names (systems' are static, component types' live as long as the
+    // process); the shown lines keep their strings from one refresh to the next.
+    _ranked.clear();
     if (CoreInitializer* root = _game ? _game->Root() : nullptr) {
         const auto& systems = root->GameSystems();
         for (int i = 0; i < systems.Count() && i < static_cast<int>(_systemTimes.size()); ++i)
-            _stats.Slowest.emplace_back(std::string(systems.EntryAt(i).Name),
-                                        _systemTimes[static_cast<size_t>(i)]);
+            _ranked.push_back({systems.EntryAt(i).Name, false, _systemTimes[static_cast<size_t>(i)]});
     }
     for (const auto& [type, total] : _updateTimes)
-        _stats.Slowest.emplace_back(type->Name + ".Update", total);
-    for (auto& entry : _stats.Slowest)
-        entry.second = entry.second * 1e6 / frames;
-    std::sort(_stats.Slowest.begin(), _stats.Slowest.end(),
-              [](const auto& a, const auto& b) { return a.second > b.second; });
-    if (_stats.Slowest.size() > static_cast<size_t>(ShownEntries)) _stats.Slowest.resize(ShownEntries);
-    if (Engine::UI::Text* text = _text.Get()) text->SetText(_stats.Describe());
+        _ranked.push_back({type->Name, true, total});
+    const size_t shown = std::min(_ranked.size(), static_cast<size_t>(ShownEntries));
+    std::partial_sort(_ranked.begin(), _ranked.begin() + static_cast<std::ptrdiff_t>(shown), _ranked.end(),
+                      [](const Timed& a, const Timed& b) { return a.Seconds > b.Seconds; });
+    _stats.Slowest.resize(shown);
+    for (size_t i = 0; i < shown; ++i) {
+        auto& [name, us] = _stats.Slowest[i];
+        name.assign(_ranked[i].Name);
+        if (_ranked[i].Update) name.append(".Update");
+        us = _ranked[i].Seconds * 1e6 / frames;
+    }
+    _stats.DescribeInto(_panelText);
+    if (Engine::UI::Text* text = _text.Get()) text->SetText(_panelText);
+    ++_refreshes;
 
     std::fill(_systemTimes.begin(), _systemTimes.end(), 0.0);
     for (auto& entry : _updateTimes)
@@ -239,7 +274,8 @@ void DebugOverlay::Summarise() {
     _frameSeconds = 0.0;
     _frames = 0;
     _draws0 = draws;
-    _allocations0 = allocations;
+    // From here: the refresh's own allocations (texts growing to their length) are the overlay's.
+    _allocations0 = Engine::Memory::HeapAllocationsMade();
 }
 
 }  // namespace Tessel::Pellow::App

@@ -8,12 +8,15 @@
 //   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();
 //   overlay.Attach(game, [&] { return device->DrawsMade(); });   // draw counter optional
 // Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames or
-// half a second, whichever ends first.
+// half a second, whichever ends first. The frame in which the panel shows is not counted (it builds
+// and first draws the panel), and neither is the overlay's own work: its update is left out of the
+// list and its refresh allocates nothing once its texts have grown to their length.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +73,8 @@ struct DebugFrameStats {
     std::vector<std::pair<std::string, double>> Slowest;  // name, microseconds per frame, slowest first
 
     std::string Describe() const;
+    // The same text into `text`, whose room is reused.
+    void DescribeInto(std::string& text) const;
 };
 
 class DebugOverlay : public Engine::Component {
@@ -86,6 +91,13 @@ public:
     void SetVisible(bool visible);
     bool Visible() const { return _visible; }
     const DebugFrameStats& Stats() const { return _stats; }
+    // The host's loop stood still (a hidden page): the gap is no frame time, and counting starts
+    // afresh with the next frame. Nothing while the overlay is off.
+    void RestartCounting() {
+        if (_visible) _settling = true;
+    }
+    // Panel refreshes since it was last shown: the numbers are real once this is 1 or more.
+    int Refreshes() const { return _refreshes; }
 
 protected:
     void Update() override;
@@ -94,6 +106,7 @@ protected:
 private:
     static void AddUpdateTime(void* self, const Engine::ComponentType& type, double seconds);
     void BuildPanel();
+    void StartCounting();
     void Summarise();
 
     GameBootstrap* _game = nullptr;
@@ -105,6 +118,13 @@ private:
     Engine::Ref<Engine::UI::Text> _text;
     Engine::Ref<Engine::GameObject> _panel;
 
+    // One line of the ranking: a system's name or a component type's, and its time.
+    struct Timed {
+        std::string_view Name;
+        bool Update;
+        double Seconds;
+    };
+
     // Accumulated since the last summary.
     std::vector<double> _systemTimes;
     std::vector<std::pair<const Engine::ComponentType*, double>> _updateTimes;
@@ -113,6 +133,10 @@ private:
     int _frames = 0;
     uint64_t _draws0 = 0;
     uint64_t _allocations0 = 0;
+    bool _settling = false;  // shown this frame: counting starts on the next
+    int _refreshes = 0;
+    std::vector<Timed> _ranked;
+    std::string _panelText;
     DebugFrameStats _stats;
 };
 

@@ -93,9 +93,14 @@ extern "C" {
 // For the page's read-only status hook (window.pellowStatus): tests and diagnostics.
 EMSCRIPTEN_KEEPALIVE const char* pellow_web_status() {
     if (!s_app || !s_app->Game || !s_app->Host) return "{}";
-    s_app->Status = Tessel::Pellow::App::WebStatusJson(
-        *s_app->Game, s_app->Host->DrawableSize(), s_app->Host->FramesRun(), s_app->Host->IsContextLost(),
-        s_app->Host->ContextRestores(), s_app->Overlay != nullptr && s_app->Overlay->Visible());
+    const Engine::WebHost& host = *s_app->Host;
+    s_app->Status = Tessel::Pellow::App::WebStatusJson(*s_app->Game,
+                                                       {.Drawable = host.DrawableSize(),
+                                                        .Frames = host.FramesRun(),
+                                                        .ContextLost = host.IsContextLost(),
+                                                        .ContextRestores = host.ContextRestores(),
+                                                        .Covered = host.IsCovered()},
+                                                       s_app->Overlay);
     return s_app->Status.c_str();
 }
 
@@ -170,6 +175,9 @@ int main() {
     });
     host.SetPauseHandler([](bool paused) {
         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
+        // The time the page spent hidden is no frame of the overlay's either.
+        else if (s_app->Overlay != nullptr)
+            s_app->Overlay->RestartCounting();
     });
     host.SetHideHandler([] {
         SaveSession();

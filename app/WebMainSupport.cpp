@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/DebugOverlay.h"
 #include "engine/base/Time.h"
 #include "game/GameBootstrap.h"
 #include "game/GlobalState.h"
@@ -16,15 +17,16 @@
 
 namespace Tessel::Pellow::App {
 
-std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int frames, bool contextLost,
-                          int contextRestores, bool debugOverlay) {
-    nlohmann::json status = {{"frames", frames},
+std::string WebStatusJson(const GameBootstrap& game, const WebHostState& host, const DebugOverlay* overlay) {
+    const bool debugOverlay = overlay != nullptr && overlay->Visible();
+    nlohmann::json status = {{"frames", host.Frames},
                              {"gameTime", Engine::Time::GameTime()},
                              {"realTime", Engine::Time::RealTimeSinceStartup()},
                              {"timeScale", Engine::Time::TimeScale()},
-                             {"drawable", {drawable.x, drawable.y}},
-                             {"contextLost", contextLost},
-                             {"contextRestores", contextRestores},
+                             {"drawable", {host.Drawable.x, host.Drawable.y}},
+                             {"contextLost", host.ContextLost},
+                             {"contextRestores", host.ContextRestores},
+                             {"covered", host.Covered},
                              {"debugOverlay", debugOverlay}};
     // Which screen, if any, holds the game until the player taps.
     bool startWaits = false, pauseWaits = false;
@@ -33,6 +35,13 @@ std::string WebStatusJson(const GameBootstrap& game, glm::ivec2 drawable, int fr
             startWaits = startWaits || (popup->Active() && popup->WaitsForInput());
         for (const auto* popup : root->GetComponentsInChildren<UI::PausePopup>())
             pauseWaits = pauseWaits || (popup->Active() && popup->WaitsForInput());
+    }
+    if (debugOverlay && overlay->Refreshes() > 0) {
+        const DebugFrameStats& stats = overlay->Stats();
+        status["overlay"] = {{"frameMs", stats.FrameMs},
+                             {"draws", stats.DrawCalls},
+                             {"allocs", stats.Allocations},
+                             {"refreshes", overlay->Refreshes()}};
     }
     status["startWaits"] = startWaits;
     status["pauseWaits"] = pauseWaits;

@@ -94,6 +94,22 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('pagehide', function () {
       if (Module['_pellow_web_on_page_hide']) Module['_pellow_web_on_page_hide']();
     });
+    // The page's #rotate notice covers the canvas on a phone held sideways (its style sheet decides
+    // when): the host stops its frames while it shows.
+    var notice = document.getElementById('rotate');
+    if (notice) {
+      var covered = false;
+      var check = function () {
+        var now = getComputedStyle(notice).display !== 'none';
+        if (now === covered) return;
+        covered = now;
+        if (Module['_pellow_web_on_covered']) Module['_pellow_web_on_covered'](now ? 1 : 0);
+      };
+      window.addEventListener('resize', check);
+      window.addEventListener('orientationchange', check);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', check);
+      check();
+    }
   },
 
   pellow_web_reenable_gl_extensions__deps: ['$GL'],

@@ -31,11 +31,19 @@ namespace Engine::Gfx {
 class Material;
 
 namespace Cmd {
+// A sample's label, kept in the command itself (longer names are cut): markers are recorded every
+// frame and must not allocate, and the browser build's strings keep only 10 characters inline.
+struct SampleName {
+    char Text[24] = {};
+    SampleName() = default;
+    explicit SampleName(std::string_view name) { name.copy(Text, sizeof Text - 1); }
+    std::string_view View() const { return Text; }
+};
 struct BeginSample {
-    std::string Name;
+    SampleName Name;
 };
 struct EndSample {
-    std::string Name;
+    SampleName Name;
 };
 struct SetGlobalFloat {
     int Id;
@@ -145,8 +153,8 @@ public:
         return Slice(_matrices, c);
     }
 
-    void BeginSample(std::string_view name) { _commands.push_back(Cmd::BeginSample{std::string(name)}); }
-    void EndSample(std::string_view name) { _commands.push_back(Cmd::EndSample{std::string(name)}); }
+    void BeginSample(std::string_view name) { _commands.push_back(Cmd::BeginSample{Cmd::SampleName(name)}); }
+    void EndSample(std::string_view name) { _commands.push_back(Cmd::EndSample{Cmd::SampleName(name)}); }
 
     void SetGlobalFloat(int id, float v) { _commands.push_back(Cmd::SetGlobalFloat{id, v}); }
     void SetGlobalInt(int id, int v) { _commands.push_back(Cmd::SetGlobalFloat{id, static_cast<float>(v)}); }

@@ -80,9 +80,11 @@ struct ShaderPassSource {
     int VertexLine = 0;    // file line of the first vertex code line
     int FragmentLine = 0;  // file line of the first fragment code line
 
-    std::string Tag(const std::string& key) const {
+    // The value, or an empty text. A reference: the pipeline looks passes up by tag on every draw.
+    const std::string& Tag(const std::string& key) const {
+        static const std::string None;
         auto it = Tags.find(key);
-        return it == Tags.end() ? std::string() : it->second;
+        return it == Tags.end() ? None : it->second;
     }
 };
 

@@ -31,6 +31,8 @@
 
 #include "app/GameRenderer.h"
 #include "engine/assets/Problems.h"
+#include "engine/gfx/CommandList.h"
+#include "engine/gfx/Shader.h"
 #include "engine/jobs/Memory.h"
 #include "tests/integration/SteadyPlay.h"
 #include "tests/rendering/OffscreenGl.h"
@@ -300,6 +302,38 @@ TEST(CountingAllocator, CountsOurAllocationsAndLeavesTheDriversOut) {
     g_counting = false;
     EXPECT_EQ(g_newCalls.load(), 2u);
     delete grown;
+}
+
+// What the renderer does on every draw and pass with names: looking a pass up by its light mode and
+// marking samples. Strings keep 15 characters inline here but only 10 in the browser build, so a
+// copied "ShadowCaster" allocated there on every draw; names longer than 15 show it here.
+TEST(CountingAllocator, PassLookupsAndSampleMarkersAllocateNothingWhateverTheNamesLength) {
+    const auto handle = Engine::Gfx::Shader::FromSource(R"(Shader "Test/LongTags"
+#pass Base
+Tags { "LightMode"="ALightModeLongerThanAnyInlineString" }
+#vertex
+void main() { gl_Position = vec4(0.0); }
+#fragment
+out vec4 c;
+void main() { c = vec4(1.0); }
+)",
+                                                        "LongTags.shader");
+    const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+    ASSERT_NE(shader, nullptr);
+    Engine::Gfx::CommandList cmd("Markers");
+    cmd.BeginSample("A sample name longer than fifteen");
+    cmd.EndSample("A sample name longer than fifteen");
+    cmd.Clear();  // the list keeps its room
+    StartCounting();
+    const int found = shader->FindPassByLightMode("ALightModeLongerThanAnyInlineString");
+    const int missing = shader->FindPassByLightMode("AnotherLightModeThatNoPassHas");
+    cmd.BeginSample("A sample name longer than fifteen");
+    cmd.EndSample("A sample name longer than fifteen");
+    g_counting = false;
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(missing, -1);
+    EXPECT_EQ(g_newCalls.load(), 0u) << KeptStacksText();
+    Engine::Gfx::Shader::Destroy(handle);
 }
 
 class SteadyPlayAllocation : public ::testing::TestWithParam<int> {};

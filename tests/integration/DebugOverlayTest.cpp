@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/WebMainSupport.h"
 #include "engine/input/Keyboard.h"
 #include "engine/ui/Text.h"
 #include "game/ui/PausePopup.h"
@@ -122,7 +127,9 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     auto& overlay = play.Scene().CreateGameObject("DebugOverlay").AddComponent<DebugOverlay>();
     uint64_t draws = 0;
     overlay.Attach(play.Game(), [&] { return draws; });
-    play.Frame();
+    // Past the level's first frames, which fill pools and grow lists.
+    for (int i = 0; i < 300; ++i)
+        play.Frame();
     EXPECT_FALSE(overlay.Visible()) << "off until asked for";
 
     // F3, as the desktop host reports it.
@@ -130,13 +137,21 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     play.Frame();
     Engine::Keyboard::SetKeyDown(Engine::Key::F3, false);
     ASSERT_TRUE(overlay.Visible());
+    // The frame that showed the panel built it, with far more draws than play makes: not counted.
+    draws += 500;
+    double firstDraws = -1.0;
     for (int i = 0; i < 90; ++i) {
         draws += 12;
         play.Frame();
+        if (firstDraws < 0.0 && overlay.Refreshes() == 1) firstDraws = overlay.Stats().DrawCalls;
     }
+    EXPECT_NEAR(firstDraws, 12.0, 0.5) << "the first refresh counts only frames of play";
     const auto& stats = overlay.Stats();
+    EXPECT_GE(overlay.Refreshes(), 2);
     EXPECT_GT(stats.FrameMs, 0.0);
     EXPECT_NEAR(stats.DrawCalls, 12.0, 0.5);
+    // Steady play allocates nothing, and neither does the overlay's own refresh of its panel.
+    EXPECT_EQ(stats.Allocations, 0.0) << stats.Describe();
     ASSERT_EQ(stats.Slowest.size(), static_cast<size_t>(DebugOverlay::ShownEntries));
     for (size_t i = 1; i < stats.Slowest.size(); ++i)
         EXPECT_GE(stats.Slowest[i - 1].second, stats.Slowest[i].second) << "slowest first";
@@ -152,6 +167,28 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     ASSERT_NE(text, nullptr) << "the panel's label";
     EXPECT_EQ(text->GetText(), stats.Describe());
     EXPECT_NE(stats.Describe().find("frame "), std::string::npos);
+    EXPECT_EQ(stats.Describe().find("DebugOverlay"), std::string::npos) << "the measuring is not the game";
+    // The web page's status hook reads the same numbers.
+    const auto status = nlohmann::json::parse(
+        Tessel::Pellow::App::WebStatusJson(play.Game(), {.Drawable = {390, 844}, .Frames = 100}, &overlay));
+    EXPECT_TRUE(status["debugOverlay"].get<bool>());
+    EXPECT_NEAR(status["overlay"]["draws"].get<double>(), 12.0, 0.5);
+    EXPECT_EQ(status["overlay"]["allocs"].get<double>(), 0.0);
+    EXPECT_EQ(status["overlay"]["refreshes"].get<int>(), overlay.Refreshes());
+
+    // A page hidden for a while, right after a refresh: the host says its loop stood still, and the
+    // gap is no frame (counted, it alone would end the next period as one frame of 600 ms).
+    const auto nextRefresh = [&] {
+        const int from = overlay.Refreshes();
+        for (int i = 0; i < 40 && overlay.Refreshes() == from; ++i)
+            play.Frame();
+        return overlay.Refreshes() > from;
+    };
+    ASSERT_TRUE(nextRefresh());
+    overlay.RestartCounting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(nextRefresh());
+    EXPECT_LT(overlay.Stats().FrameMs, 300.0) << "the hidden time counted as a frame";
 
     // A three-finger tap hides it again.
     for (int id = 1; id <= 3; ++id)
@@ -162,6 +199,12 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     play.Frame();
     play.Frame();
     EXPECT_FALSE(overlay.Visible());
+    const auto hidden = nlohmann::json::parse(Tessel::Pellow::App::WebStatusJson(
+        play.Game(), {.Drawable = {844, 390}, .Frames = 100, .Covered = true}, &overlay));
+    EXPECT_FALSE(hidden["debugOverlay"].get<bool>());
+    EXPECT_TRUE(hidden["covered"].get<bool>());
+    EXPECT_EQ(hidden["drawable"], nlohmann::json::array({844, 390}));
+    EXPECT_FALSE(hidden.contains("overlay")) << "no numbers while it is off";
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ void WebHost::RefreshSize() {
     _cssSize = {static_cast<float>(cssW), static_cast<float>(cssH)};
     if (drawable == _drawable) return;
     _drawable = drawable;
+    // A turned phone or a resized window lays the screen out anew: a finger held through it would steer
+    // the joystick from where it was, no longer under the thumb. It lets go (clicking nothing), and the
+    // next touch places it afresh.
+    if (_framesRun > 0) CancelPointers();
     emscripten_set_canvas_element_size(_desc.Canvas.c_str(), drawable.x, drawable.y);
     if (_resizeHandler) _resizeHandler(_drawable);
 }
@@ -252,6 +256,16 @@ EM_BOOL WebHost::OnContextEvent(int type, const void*, void* self) {
     return EM_TRUE;
 }
 
+void WebHost::CancelPointers() {
+    if (_mouseDown) {
+        _mouseDown = false;
+        PointerQueue::Push({PointerEventType::Cancel, MousePointerId, _mousePosition});
+    }
+    _touches.ReleaseAll([](const PointerEvent& event) {
+        PointerQueue::Push({PointerEventType::Cancel, event.PointerId, event.Position});
+    });
+}
+
 void WebHost::ReleasePointers() {
     if (_mouseDown) {
         _mouseDown = false;
@@ -298,6 +312,14 @@ void WebHost::OnPageHide() {
     if (_hideHandler) _hideHandler();
 }
 
+void WebHost::OnCovered(bool covered) {
+    if (covered == _covered) return;
+    _covered = covered;
+    // A finger held while the phone turns must not steer on once the notice goes.
+    if (covered) ReleasePointers();
+    Log::Info(covered ? "canvas covered by the page's notice: frames stop" : "canvas shown again");
+}
+
 void WebHost::OnContextLost() {
     if (_lost) return;
     _lost = true;
@@ -320,6 +342,12 @@ void WebHost::RunFrame() {
     // A hidden page gets no animation frames in real browsers; should one come, it stays idle.
     if (_hidden) return;
     RefreshSize();
+    // Under the page's notice nothing can be seen or steered: no step, no drawing. The first frame
+    // still runs, so the game is loaded and ready behind the notice.
+    if (_covered && _framesRun > 0) {
+        _clock.Restart();
+        return;
+    }
     _joystick.Update(glm::vec2(_drawable), &PointerQueue::Push);
     if (_beforeFrame) _beforeFrame(Time::FrameCount() + 1);
     static const FrameLoop::RenderFn NoRender;
@@ -334,5 +362,8 @@ void WebHost::RunFrame() {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void pellow_web_on_page_hide() {
     if (Engine::s_host) Engine::s_host->OnPageHide();
+}
+EMSCRIPTEN_KEEPALIVE void pellow_web_on_covered(int covered) {
+    if (Engine::s_host) Engine::s_host->OnCovered(covered != 0);
 }
 }

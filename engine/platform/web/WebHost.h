@@ -7,9 +7,13 @@
 // touches (pointer ids 1 to 10, one per finger), the mouse (pointer 0) and the keyboard (WASD and
 // arrows drive VirtualJoystickPointerId) into pointer events in drawing-buffer pixels, origin
 // bottom-left. While the page is hidden no frame runs and game time stands still; on its return
-// the pause handler is told, as the desktop does on a focus loss. On a WebGL context loss frames go
-// on without drawing; on the restore the restore handler rebuilds the GPU side from what the CPU
-// holds.
+// the pause handler is told, as the desktop does on a focus loss. While the page covers the canvas
+// (its "turn your phone upright" notice on a phone held sideways) frames stop too, with nothing
+// drawn and game time standing still, and play goes on when the notice goes; the music plays on and
+// no pause screen comes. A change of the drawing size (a turn, a resize) cancels the fingers and the
+// mouse button held through it, so the joystick never steers from where the old layout had it. On a
+// WebGL context loss frames go on without drawing; on the restore the
+// restore handler rebuilds the GPU side from what the CPU holds.
 // What it does not: own the renderer or the game; the app installs a render function and handlers.
 //
 // Usage:
@@ -81,6 +85,7 @@ public:
 
     glm::ivec2 DrawableSize() const { return _drawable; }
     bool IsHidden() const { return _hidden; }
+    bool IsCovered() const { return _covered; }
     bool IsContextLost() const { return _lost; }
     int FramesRun() const { return _framesRun; }
     int ContextRestores() const { return _restores; }
@@ -88,6 +93,7 @@ public:
     // Entry points of the page's own listeners (pagehide, visibilitychange, context events).
     void OnVisibility(bool hidden);
     void OnPageHide();
+    void OnCovered(bool covered);
     void OnContextLost();
     void OnContextRestored();
 
@@ -98,6 +104,7 @@ private:
     void RefreshSize();
     glm::vec2 CssToPixels(double x, double y) const;
     void ReleasePointers();
+    void CancelPointers();
     void SetDirectionKey(int index, bool down);
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
@@ -121,6 +128,7 @@ private:
     glm::ivec2 _drawable{1, 1};
     glm::vec2 _cssSize{1.f, 1.f};
     bool _hidden = false;
+    bool _covered = false;
     bool _pausedByHide = false;
     float _scaleBeforeHide = 1.f;
     bool _lost = false;
