@@ -20,7 +20,6 @@ struct Ids {
     int PostFXSource2 = Shader::PropertyToID("_PostFXSource2");
     int BloomThreshold = Shader::PropertyToID("_BloomThreshold");
     int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
-    int BloomBicubicUpsampling = Shader::PropertyToID("_BloomBicubicUpsampling");
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
     int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
     int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
@@ -199,7 +198,10 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     }
 
     _cmd.ReleaseTemporaryRT(Id().BloomPrefilter);
-    _cmd.SetGlobalFloat(Id().BloomBicubicUpsampling, bloom.BicubicUpsampling ? 1.f : 0.f);
+    if (bloom.BicubicUpsampling)
+        _cmd.EnableShaderKeyword(BloomBicubicKeyword);
+    else
+        _cmd.DisableShaderKeyword(BloomBicubicKeyword);
 
     Pass combinePass = Pass::BloomAdd;
     float finalIntensity = bloom.Intensity;

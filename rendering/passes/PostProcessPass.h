@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
@@ -52,6 +53,9 @@ public:
         ApplyColorGradingWithBloom = 17,
         ApplyColorGradingWithScatteredBloom = 18,
     };
+
+    // The variant of the bloom combines and the grade that upsamples bicubically.
+    static constexpr std::string_view BloomBicubicKeyword = "_BLOOM_BICUBIC";
 
     // Two textures per pyramid level (the horizontal half and the finished level).
     static constexpr int BloomPyramidNames = 32;

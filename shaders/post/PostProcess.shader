@@ -30,7 +30,6 @@ uniform highp sampler2D _PostFXSource2;
 uniform highp sampler2D _ColorGradingLUT;
 uniform vec4 _BloomThreshold;
 uniform float _BloomIntensity;
-uniform float _BloomBicubicUpsampling;
 uniform vec4 _ColorGradingLUTParameters;
 uniform float _ColorGradingLUTInLogC;
 uniform vec4 _ColorAdjustments;
@@ -98,10 +97,15 @@ vec4 SampleBicubic(sampler2D tex, vec2 uv) {
            g1.y * (g0.x * texture(tex, vec2(uv0.x, uv1.y)) + g1.x * texture(tex, uv1));
 }
 
-// A smaller level being brought up to the size of the target.
+// A smaller level being brought up to the size of the target. The filter is a variant
+// (_BLOOM_BICUBIC) rather than a uniform: a branch on a uniform keeps both paths' cost on software
+// rasterisers, which made the plain upsample as dear as the bicubic one.
 vec3 UpsampleLevel(sampler2D level, vec2 uv) {
-    if (_BloomBicubicUpsampling > 0.5) return SampleBicubic(level, uv).rgb;
+#ifdef _BLOOM_BICUBIC
+    return SampleBicubic(level, uv).rgb;
+#else
     return texture(level, uv).rgb;
+#endif
 }
 
 vec3 BloomLowRes(vec2 uv) {
@@ -347,6 +351,7 @@ vec4 Fxaa(vec2 uv, bool lumaInAlpha) {
 #endif
 
 #pass BloomAdd
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -420,6 +425,7 @@ void main() {
 }
 
 #pass BloomScatter
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -434,6 +440,7 @@ void main() {
 }
 
 #pass BloomScatterFinal
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -607,6 +614,7 @@ void main() {
 }
 
 #pass ApplyColorGradingWithBloom
+#pragma multi_compile _ _BLOOM_BICUBIC
 Blend [_FinalSrcBlend] [_FinalDstBlend]
 ZTest Always
 ZWrite Off
@@ -623,6 +631,7 @@ void main() {
 }
 
 #pass ApplyColorGradingWithScatteredBloom
+#pragma multi_compile _ _BLOOM_BICUBIC
 Blend [_FinalSrcBlend] [_FinalDstBlend]
 ZTest Always
 ZWrite Off

@@ -36,6 +36,7 @@ public:
         PixelRect Viewport;
         PropertySheet Globals;
         int ActiveTemporaries = 0;
+        std::vector<std::string> Keywords;  // of the variant drawn
     };
 
     const DeviceCaps& Caps() const override { return _caps; }
@@ -60,6 +61,8 @@ public:
         r.Viewport = _viewport;
         if (call.Globals) r.Globals = *call.Globals;
         r.ActiveTemporaries = Context ? Context->Temporaries().ActiveCount() : 0;
+        if (const Shader* s = Shader::Get(call.Shader))
+            r.Keywords = s->VariantKeywords(call.Pass, call.Variant);
         Draws.push_back(std::move(r));
     }
     bool CopyTexture(RenderTargetHandle, RenderTargetHandle) override { return true; }
@@ -206,19 +209,21 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
         float Intensity, Scatter;
         P Combine, Apply;
         float CombineIntensity, FinalIntensity;
+        bool Bicubic;
     };
     const Case cases[] = {
-        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, true},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, false},
         {Bloom::Mode::Scattering, 2.f, 0.3f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.3f,
-         1.f},
+         1.f, true},
         {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.7f,
-         0.4f},
+         0.4f, false},
     };
     for (const Case& c : cases) {
         setup._bloom = {.Active = true,
                         .MaxIterations = 2,
                         .DownscaleLimit = 8,
-                        .BicubicUpsampling = true,
+                        .BicubicUpsampling = c.Bicubic,
                         .Threshold = 0.5f,
                         .ThresholdKnee = 0.5f,
                         .Intensity = c.Intensity,
@@ -233,7 +238,12 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
         EXPECT_FLOAT_EQ(draws[5].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
         EXPECT_EQ(draws[7].Pass, int(c.Apply));
         EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
-        EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomBicubicUpsampling")), 1.f);
+        // The combine and the grade upsample through their bicubic variant, or the plain one.
+        const std::vector<std::string> variant =
+            c.Bicubic ? std::vector<std::string>{std::string(PostProcessPass::BloomBicubicKeyword)}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(draws[5].Keywords, variant);
+        EXPECT_EQ(draws[7].Keywords, variant);
         // Threshold 0.5 in gamma space is 0.214 in linear.
         const float t = 0.21404114f, k = 0.5f;
         ExpectVec4Near(draws[0].Globals.GetVector(Id("_BloomThreshold")),
