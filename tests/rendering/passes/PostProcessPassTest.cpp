@@ -4,6 +4,7 @@
 #include "rendering/passes/PostProcessPass.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,7 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.MaxIterations << " iterations, limit " << c.DownscaleLimit
                                         << ", " << c.Screen.x << " x " << c.Screen.y);
+        pass.Dispose();  // a fresh pass, so each case bakes its lookup table
         setup._bloom = {.Active = c.Active,
                         .MaxIterations = c.MaxIterations,
                         .DownscaleLimit = c.DownscaleLimit,
@@ -220,6 +222,7 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
          0.4f, false},
     };
     for (const Case& c : cases) {
+        pass.Dispose();  // a fresh pass, so each case bakes its lookup table
         setup._bloom = {.Active = true,
                         .MaxIterations = 2,
                         .DownscaleLimit = 8,
@@ -282,6 +285,56 @@ TEST_F(PostProcessPassTest, LookupTableBakeUsesItsSizeAndToneMappingPass) {
                        {1.f / (n * n), 1.f / n, n - 1.f, 0.f});
         EXPECT_EQ(BoundTexture(apply.Globals, "_ColorGradingLUT"), "_ColorGradingLUT");
     }
+}
+
+TEST_F(PostProcessPassTest, LookupTableIsKeptUntilWhatItIsBakedFromChanges) {
+    const std::vector<int> bakeAndApply{int(P::ColorGradingNeutral), int(P::ApplyColorGrading)};
+    const std::vector<int> applyOnly{int(P::ApplyColorGrading)};
+    setup._toneMapping.mode = ToneMapping::Neutral;
+    RenderPost({320, 200});
+    ASSERT_EQ(Passes(), bakeAndApply);
+    const TextureBinding baked = device.Draws[1].Globals.GetTexture(Id("_ColorGradingLUT"));
+    RenderPost({320, 200});
+    ASSERT_EQ(Passes(), applyOnly);
+    // The kept table is what the grade reads, with the apply's own parameters.
+    EXPECT_EQ(device.Draws[0].Globals.GetTexture(Id("_ColorGradingLUT")).Target, baked.Target);
+    EXPECT_EQ(device.Draws[0].Globals.GetFloat(Id("_ColorGradingLUTInLogC")), 1.f);
+    ExpectVec4Near(device.Draws[0].Globals.GetVector(Id("_ColorGradingLUTParameters")),
+                   {1.f / 1024.f, 1.f / 32.f, 31.f, 0.f});
+
+    // Each input of the bake, changed alone, bakes the table again, once.
+    const std::function<void()> changes[] = {
+        [&] { setup._colorAdjustments.Saturation = -40.f; },
+        [&] { setup._whiteBalance.Temperature = 30.f; },
+        [&] {
+            setup._splitToning.Highlights = {0.7f, 0.5f, 0.3f, 1.f};
+        },
+        [&] {
+            setup._channelMixer.Red = {0.5f, 0.5f, 0.f};
+        },
+        [&] { setup._shadowsMidtonesHighlights.HighlightsStart = 0.7f; },
+        [&] { setup._toneMapping.mode = ToneMapping::ACES; },
+        [&] { setup._lutSize = PostProcessSetup::LutSize::_16; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        changes[i]();
+        RenderPost({320, 200});
+        ASSERT_EQ(Passes().size(), 2u);
+        EXPECT_EQ(device.Draws[0].Target, "_ColorGradingLUT");
+        RenderPost({320, 200});
+        EXPECT_EQ(Passes(), applyOnly);
+    }
+    EXPECT_EQ(device.Draws[0].Globals.GetVector(Id("_ColorGradingLUTParameters")).z, 15.f);
+
+    // Grading a low-range picture reads the table in another encoding: baked again.
+    RenderPost({320, 200}, false);
+    ASSERT_EQ(Passes().size(), 2u);
+    EXPECT_EQ(device.Draws[0].Globals.GetFloat(Id("_ColorGradingLUTInLogC")), 0.f);
+    // And a pass disposed of (the pipeline rebuilt) starts with no table.
+    pass.Dispose();
+    RenderPost({320, 200}, false);
+    EXPECT_EQ(Passes().size(), 2u);
 }
 
 TEST_F(PostProcessPassTest, FinalDrawCompositesOntoTheCameraRectangle) {
