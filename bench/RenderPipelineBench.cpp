@@ -1,8 +1,9 @@
 // Frame time of the render pipeline on the real game scene at 540 x 960 on an offscreen GL ES context
 // (llvmpipe on machines without a GPU): the shipped full and light pipelines against the bare forward
-// path (cull, clear, opaque and transparent draws, sky, straight into the target). The game is
-// started on the headless host and played until the first field, standing in the snow with the
-// flame firing. Each iteration waits for the GPU, so the times include the drawing. The ratios
+// path (cull, clear, opaque and transparent draws, sky and world-space UI, straight into the
+// target). The game is started on the headless host and played until the first field, standing in
+// the snow with the flame firing; the pipelines draw with the shadow reach the game's camera
+// follow chose there. Each iteration waits for the GPU, so the times include the drawing. The ratios
 // full / bare and light / bare are printed at the end. On a software rasteriser the drawing runs on
 // the driver's own threads: "all_cpu_ms" is the CPU of every thread per frame, which a loaded
 // machine disturbs less than the wall time.
@@ -130,6 +131,9 @@ struct GameScene {
                 Error = problems.ToString();
                 return;
             }
+            // The shadow reach the camera follow chose for the field, as the game hands it on.
+            if (const auto& distance = Game->State()->WorldRenderState.ShadowDistance)
+                pipelines->Asset->SetShadowDistance(*distance);
             pipelines->Pipeline = pipelines->Asset->CreatePipeline();
         }
         RenderSettings::Skybox() =
@@ -183,7 +187,7 @@ void BM_LightPipeline(benchmark::State& state) {
 BENCHMARK(BM_LightPipeline)->Unit(benchmark::kMillisecond);
 
 // The same world drawn without the pipeline: no shadow map, no post-processing, the sun's globals
-// only, straight into the camera target.
+// only, straight into the camera target, with the world-space UI on top as the pipelines draw it.
 void BM_BareForward(benchmark::State& state) {
     GameScene& s = GameScene::Get();
     if (!s.Error.empty()) return state.SkipWithError(s.Error.c_str());
@@ -196,6 +200,8 @@ void BM_BareForward(benchmark::State& state) {
     const DrawingSettings opaque(ShaderTagId(VizurEzarozed::WorldPassTag), SortingCriteria::CommonOpaque);
     const DrawingSettings transparent(ShaderTagId(VizurEzarozed::WorldPassTag),
                                       SortingCriteria::CommonTransparent);
+    const DrawingSettings worldUI(ShaderTagId(VizurEzarozed::WorldUIPassTag),
+                                  SortingCriteria::CommonTransparent);
     const AllThreadsCpu cpu;
     for (auto _ : state) {
         s.Context->Cull(s.Camera, 0.f, cull);
@@ -218,6 +224,7 @@ void BM_BareForward(benchmark::State& state) {
         s.Context->DrawRenderers(cull, opaque, FilteringSettings{RenderQueueRange::Opaque()});
         s.Context->DrawSkybox(s.Camera);
         s.Context->DrawRenderers(cull, transparent, FilteringSettings{RenderQueueRange::Transparent()});
+        s.Context->DrawRenderers(cull, worldUI, FilteringSettings{RenderQueueRange::All()});
         s.Context->Submit();
         glFinish();
     }
