@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,6 +46,7 @@
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/VizurEzarozed.h"
 #include "rendering/passes/PostProcessSetup.h"
+#include "rendering/passes/ShadowPass.h"
 #include "tests/rendering/OffscreenGl.h"
 
 namespace {
@@ -51,6 +54,7 @@ namespace {
 using namespace Engine::Gfx;
 using Tessel::Rendering::RavarUvorazavEdedu;
 using Tessel::Rendering::VizurEzarozed;
+using Tessel::Rendering::Passes::ShadowPass;
 
 constexpr int Width = 540, Height = 960;
 
@@ -213,6 +217,12 @@ void BM_BareForward(benchmark::State& state) {
                 towardsSun = glm::vec4(-glm::vec3(light.LocalToWorld[2]), 0.f);
                 break;
             }
+        // No shadow map: the plain variants of the world shaders, whatever a pipeline drawn before
+        // left switched on.
+        for (const auto keywords : {std::span<const std::string_view>(ShadowPass::DirectionalFilterKeywords),
+                                    std::span<const std::string_view>(ShadowPass::CascadeBlendKeywords)})
+            for (const std::string_view keyword : keywords)
+                cmd.DisableShaderKeyword(keyword);
         cmd.SetGlobalInt(lightCount, 1);
         cmd.SetGlobalInt(cascadeCount, 0);
         cmd.SetGlobalVectorArray(colors, std::span(&color, 1));
