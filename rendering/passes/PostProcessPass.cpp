@@ -24,7 +24,7 @@ struct Ids {
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
     int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
     int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
-    int ColorGradingLUTInLogC = Shader::PropertyToID("_ColorGradingLUTInLogC");
+    int ColorGradingLUTHdr = Shader::PropertyToID("_ColorGradingLUTHdr");
     int ColorAdjustments = Shader::PropertyToID("_ColorAdjustments");
     int ColorFilter = Shader::PropertyToID("_ColorFilter");
     int WhiteBalance = Shader::PropertyToID("_WhiteBalance");
@@ -191,15 +191,24 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     Draw(sourceId, Id().BloomPrefilter,
          bloom.FadeFireflies ? Pass::BloomPrefilterFireflies : Pass::BloomPrefilter, settings);
 
+    // Each level is the last one halved and blurred. The first, the largest, blurs in two passes of
+    // nine taps; the smaller ones in one draw of 7 x 7 taps, since on a small target the pass itself
+    // (a flush and a sync of the driver's threads) costs more than the extra taps.
+    std::array<glm::ivec2, MaxBloomPyramidLevels> sizes{};
     int width = w2 / 2, height = h2 / 2;
     int from = Id().BloomPrefilter;
     int levels = 0;
     for (; levels < maxIterations && width >= limit && height >= limit; ++levels) {
         const int mid = BloomPyramidId(2 * levels), to = BloomPyramidId(2 * levels + 1);
-        _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+        sizes[static_cast<size_t>(levels)] = {width, height};
         _cmd.GetTemporaryRT(to, BloomDesc(width, height, format));
-        Draw(from, mid, Pass::BloomHorizontal, settings);
-        Draw(mid, to, Pass::BloomVertical, settings);
+        if (levels == 0) {
+            _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+            Draw(from, mid, Pass::BloomHorizontal, settings);
+            Draw(mid, to, Pass::BloomVertical, settings);
+        } else {
+            Draw(from, to, Pass::BloomBlur, settings);
+        }
         from = to;
         width /= 2;
         height /= 2;
@@ -222,9 +231,12 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     }
 
     if (levels > 1) {
-        _cmd.ReleaseTemporaryRT(BloomPyramidId(2 * (levels - 1)));
+        // Walking back up, each level's combine goes into a target of its size (the first level's
+        // is the one its horizontal pass used).
         for (int j = levels - 2; j >= 0; --j) {
             const int mid = BloomPyramidId(2 * j), to = BloomPyramidId(2 * j + 1);
+            const glm::ivec2 size = sizes[static_cast<size_t>(j)];
+            if (j > 0) _cmd.GetTemporaryRT(mid, BloomDesc(size.x, size.y, format));
             _cmd.SetGlobalTexture(Id().PostFXSource2, to);
             Draw(from, mid, combinePass, settings);
             _cmd.ReleaseTemporaryRT(from);
@@ -270,7 +282,7 @@ PostProcessPass::GradingInputs PostProcessPass::MakeGradingInputs(const RenderCo
 
     in.LutResolution = settings.LutResolution();
     in.ToneMapping = static_cast<int>(settings.ToneMapping().mode);
-    in.LogC = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
+    in.Hdr = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
     in.Format = context.DefaultHdrFormat();
     in.Context = &context;
     return in;
@@ -310,14 +322,14 @@ void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const C
         SetGradingGlobals(inputs);
         _cmd.SetGlobalVector(Id().ColorGradingLUTParameters,
                              {fn, 0.5f / (fn * fn), 0.5f / fn, fn / (fn - 1.f)});
-        _cmd.SetGlobalFloat(Id().ColorGradingLUTInLogC, inputs.LogC ? 1.f : 0.f);
+        _cmd.SetGlobalFloat(Id().ColorGradingLUTHdr, inputs.Hdr ? 1.f : 0.f);
         Draw(sourceId, _lut, static_cast<Pass>(static_cast<int>(Pass::ColorGradingNone) + inputs.ToneMapping),
              settings);
         // Without an uber shader nothing was drawn, so there is nothing to keep.
         if (settings.Material()) _bakedLut = inputs;
     }
     _cmd.SetGlobalTexture(Id().ColorGradingLUT, _lut);
-    _cmd.SetGlobalFloat(Id().ColorGradingLUTInLogC, inputs.LogC ? 1.f : 0.f);
+    _cmd.SetGlobalFloat(Id().ColorGradingLUTHdr, inputs.Hdr ? 1.f : 0.f);
     _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {1.f / (fn * fn), 1.f / fn, fn - 1.f, 0.f});
     _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
     _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);

@@ -56,6 +56,8 @@ public:
         // so the full-size bloom composite needs no pass and no target of its own.
         ApplyColorGradingWithBloom = 17,
         ApplyColorGradingWithScatteredBloom = 18,
+        // BloomHorizontal and BloomVertical in one draw: the pyramid's levels after the first.
+        BloomBlur = 19,
     };
 
     // The variant of the bloom combines and the grade that upsamples bicubically.
@@ -115,7 +117,7 @@ private:
             SplitToningHighlights{0.f}, ChannelMixerRed{0.f}, ChannelMixerGreen{0.f}, ChannelMixerBlue{0.f},
             SMHShadows{0.f}, SMHMidtones{0.f}, SMHHighlights{0.f}, SMHRange{0.f};
         int LutResolution = 0, ToneMapping = 0;
-        bool LogC = false;
+        bool Hdr = false;  // the table indexed for HDR range
         Engine::Gfx::TextureFormat Format{};
         const Engine::Gfx::RenderContext* Context = nullptr;  // a new context has a new device
         friend bool operator==(const GradingInputs&, const GradingInputs&) = default;
