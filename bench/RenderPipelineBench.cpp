@@ -1,8 +1,9 @@
 // Frame time of the render pipeline on the real game scene at 540 x 960 on an offscreen GL ES context
 // (llvmpipe on machines without a GPU): the shipped full and light pipelines against the bare forward
-// path (cull, clear, opaque and transparent draws, sky, straight into the target). The game is
-// started on the headless host and played until the first field, standing in the snow with the
-// flame firing. Each iteration waits for the GPU, so the times include the drawing. The ratios
+// path (cull, clear, opaque and transparent draws, sky and world-space UI, straight into the
+// target). The game is started on the headless host and played until the first field, standing in
+// the snow with the flame firing; the pipelines draw with the shadow reach the game's camera
+// follow chose there. Each iteration waits for the GPU, so the times include the drawing. The ratios
 // full / bare and light / bare are printed at the end. On a software rasteriser the drawing runs on
 // the driver's own threads: "all_cpu_ms" is the CPU of every thread per frame, which a loaded
 // machine disturbs less than the wall time.
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +46,7 @@
 #include "rendering/RavarUvorazavEdedu.h"
 #include "rendering/VizurEzarozed.h"
 #include "rendering/passes/PostProcessSetup.h"
+#include "rendering/passes/ShadowPass.h"
 #include "tests/rendering/OffscreenGl.h"
 
 namespace {
@@ -50,6 +54,7 @@ namespace {
 using namespace Engine::Gfx;
 using Tessel::Rendering::RavarUvorazavEdedu;
 using Tessel::Rendering::VizurEzarozed;
+using Tessel::Rendering::Passes::ShadowPass;
 
 constexpr int Width = 540, Height = 960;
 
@@ -130,6 +135,9 @@ struct GameScene {
                 Error = problems.ToString();
                 return;
             }
+            // The shadow reach the camera follow chose for the field, as the game hands it on.
+            if (const auto& distance = Game->State()->WorldRenderState.ShadowDistance)
+                pipelines->Asset->SetShadowDistance(*distance);
             pipelines->Pipeline = pipelines->Asset->CreatePipeline();
         }
         RenderSettings::Skybox() =
@@ -183,7 +191,7 @@ void BM_LightPipeline(benchmark::State& state) {
 BENCHMARK(BM_LightPipeline)->Unit(benchmark::kMillisecond);
 
 // The same world drawn without the pipeline: no shadow map, no post-processing, the sun's globals
-// only, straight into the camera target.
+// only, straight into the camera target, with the world-space UI on top as the pipelines draw it.
 void BM_BareForward(benchmark::State& state) {
     GameScene& s = GameScene::Get();
     if (!s.Error.empty()) return state.SkipWithError(s.Error.c_str());
@@ -196,6 +204,8 @@ void BM_BareForward(benchmark::State& state) {
     const DrawingSettings opaque(ShaderTagId(VizurEzarozed::WorldPassTag), SortingCriteria::CommonOpaque);
     const DrawingSettings transparent(ShaderTagId(VizurEzarozed::WorldPassTag),
                                       SortingCriteria::CommonTransparent);
+    const DrawingSettings worldUI(ShaderTagId(VizurEzarozed::WorldUIPassTag),
+                                  SortingCriteria::CommonTransparent);
     const AllThreadsCpu cpu;
     for (auto _ : state) {
         s.Context->Cull(s.Camera, 0.f, cull);
@@ -207,6 +217,12 @@ void BM_BareForward(benchmark::State& state) {
                 towardsSun = glm::vec4(-glm::vec3(light.LocalToWorld[2]), 0.f);
                 break;
             }
+        // No shadow map: the plain variants of the world shaders, whatever a pipeline drawn before
+        // left switched on.
+        for (const auto keywords : {std::span<const std::string_view>(ShadowPass::DirectionalFilterKeywords),
+                                    std::span<const std::string_view>(ShadowPass::CascadeBlendKeywords)})
+            for (const std::string_view keyword : keywords)
+                cmd.DisableShaderKeyword(keyword);
         cmd.SetGlobalInt(lightCount, 1);
         cmd.SetGlobalInt(cascadeCount, 0);
         cmd.SetGlobalVectorArray(colors, std::span(&color, 1));
@@ -218,6 +234,7 @@ void BM_BareForward(benchmark::State& state) {
         s.Context->DrawRenderers(cull, opaque, FilteringSettings{RenderQueueRange::Opaque()});
         s.Context->DrawSkybox(s.Camera);
         s.Context->DrawRenderers(cull, transparent, FilteringSettings{RenderQueueRange::Transparent()});
+        s.Context->DrawRenderers(cull, worldUI, FilteringSettings{RenderQueueRange::All()});
         s.Context->Submit();
         glFinish();
     }

@@ -7,6 +7,7 @@
 #include <glm/common.hpp>
 
 #include "engine/base/Time.h"
+#include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Shader.h"
 
 namespace Tessel::Rendering::Passes {
@@ -20,11 +21,10 @@ struct Ids {
     int PostFXSource2 = Shader::PropertyToID("_PostFXSource2");
     int BloomThreshold = Shader::PropertyToID("_BloomThreshold");
     int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
-    int BloomBicubicUpsampling = Shader::PropertyToID("_BloomBicubicUpsampling");
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
     int ColorGradingLUT = Shader::PropertyToID("_ColorGradingLUT");
     int ColorGradingLUTParameters = Shader::PropertyToID("_ColorGradingLUTParameters");
-    int ColorGradingLUTInLogC = Shader::PropertyToID("_ColorGradingLUTInLogC");
+    int ColorGradingLUTHdr = Shader::PropertyToID("_ColorGradingLUTHdr");
     int ColorAdjustments = Shader::PropertyToID("_ColorAdjustments");
     int ColorFilter = Shader::PropertyToID("_ColorFilter");
     int WhiteBalance = Shader::PropertyToID("_WhiteBalance");
@@ -105,8 +105,15 @@ PostProcessPass::PostProcessPass(const PostProcessSetup* boundSetup)
         _bloomPyramidIds[static_cast<size_t>(k)] = Shader::PropertyToID("_BloomPyramid" + std::to_string(k));
 }
 
+PostProcessPass::~PostProcessPass() {
+    Dispose();
+}
+
 void PostProcessPass::Dispose() {
     _cmd.Clear();
+    RenderTarget::Destroy(_lut);
+    _lut = {};
+    _bakedLut.reset();
 }
 
 void PostProcessPass::ExecuteBuffer(RenderContext& context) {
@@ -184,22 +191,34 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     Draw(sourceId, Id().BloomPrefilter,
          bloom.FadeFireflies ? Pass::BloomPrefilterFireflies : Pass::BloomPrefilter, settings);
 
+    // Each level is the last one halved and blurred. The first, the largest, blurs in two passes of
+    // nine taps; the smaller ones in one draw of 7 x 7 taps, since on a small target the pass itself
+    // (a flush and a sync of the driver's threads) costs more than the extra taps.
+    std::array<glm::ivec2, MaxBloomPyramidLevels> sizes{};
     int width = w2 / 2, height = h2 / 2;
     int from = Id().BloomPrefilter;
     int levels = 0;
     for (; levels < maxIterations && width >= limit && height >= limit; ++levels) {
         const int mid = BloomPyramidId(2 * levels), to = BloomPyramidId(2 * levels + 1);
-        _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+        sizes[static_cast<size_t>(levels)] = {width, height};
         _cmd.GetTemporaryRT(to, BloomDesc(width, height, format));
-        Draw(from, mid, Pass::BloomHorizontal, settings);
-        Draw(mid, to, Pass::BloomVertical, settings);
+        if (levels == 0) {
+            _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+            Draw(from, mid, Pass::BloomHorizontal, settings);
+            Draw(mid, to, Pass::BloomVertical, settings);
+        } else {
+            Draw(from, to, Pass::BloomBlur, settings);
+        }
         from = to;
         width /= 2;
         height /= 2;
     }
 
     _cmd.ReleaseTemporaryRT(Id().BloomPrefilter);
-    _cmd.SetGlobalFloat(Id().BloomBicubicUpsampling, bloom.BicubicUpsampling ? 1.f : 0.f);
+    if (bloom.BicubicUpsampling)
+        _cmd.EnableShaderKeyword(BloomBicubicKeyword);
+    else
+        _cmd.DisableShaderKeyword(BloomBicubicKeyword);
 
     Pass combinePass = Pass::BloomAdd;
     float finalIntensity = bloom.Intensity;
@@ -212,9 +231,12 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     }
 
     if (levels > 1) {
-        _cmd.ReleaseTemporaryRT(BloomPyramidId(2 * (levels - 1)));
+        // Walking back up, each level's combine goes into a target of its size (the first level's
+        // is the one its horizontal pass used).
         for (int j = levels - 2; j >= 0; --j) {
             const int mid = BloomPyramidId(2 * j), to = BloomPyramidId(2 * j + 1);
+            const glm::ivec2 size = sizes[static_cast<size_t>(j)];
+            if (j > 0) _cmd.GetTemporaryRT(mid, BloomDesc(size.x, size.y, format));
             _cmd.SetGlobalTexture(Id().PostFXSource2, to);
             Draw(from, mid, combinePass, settings);
             _cmd.ReleaseTemporaryRT(from);
@@ -232,51 +254,82 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     return from;
 }
 
-void PostProcessPass::SetGradingGlobals(const PostProcessSetup& settings) {
+PostProcessPass::GradingInputs PostProcessPass::MakeGradingInputs(const RenderContext& context, bool useHdr,
+                                                                  const PostProcessSetup& settings) {
+    GradingInputs in;
     const auto& adjust = settings.ColorAdjustments();
-    _cmd.SetGlobalVector(Id().ColorAdjustments,
-                         {std::exp2(adjust.PostExposure), 1.f + adjust.Contrast * 0.01f,
-                          adjust.HueShift * 0.0027777778f, 1.f + adjust.Saturation * 0.01f});
-    _cmd.SetGlobalVector(Id().ColorFilter, ColorToLinear(adjust.ColorFilter));
+    in.ColorAdjustments = {std::exp2(adjust.PostExposure), 1.f + adjust.Contrast * 0.01f,
+                           adjust.HueShift * 0.0027777778f, 1.f + adjust.Saturation * 0.01f};
+    in.ColorFilter = ColorToLinear(adjust.ColorFilter);
 
     const auto& balance = settings.WhiteBalance();
-    _cmd.SetGlobalVector(Id().WhiteBalance,
-                         glm::vec4(WhiteBalanceToLmsCoefficients(balance.Temperature, balance.Tint), 0.f));
+    in.WhiteBalance = glm::vec4(WhiteBalanceToLmsCoefficients(balance.Temperature, balance.Tint), 0.f);
 
     const auto& split = settings.SplitToning();
-    _cmd.SetGlobalVector(Id().SplitToningShadows,
-                         {split.Shadows.r, split.Shadows.g, split.Shadows.b, split.Balance * 0.01f});
-    _cmd.SetGlobalVector(Id().SplitToningHighlights, split.Highlights);
+    in.SplitToningShadows = {split.Shadows.r, split.Shadows.g, split.Shadows.b, split.Balance * 0.01f};
+    in.SplitToningHighlights = split.Highlights;
 
     const auto& mixer = settings.ChannelMixer();
-    _cmd.SetGlobalVector(Id().ChannelMixerRed, glm::vec4(mixer.Red, 0.f));
-    _cmd.SetGlobalVector(Id().ChannelMixerGreen, glm::vec4(mixer.Green, 0.f));
-    _cmd.SetGlobalVector(Id().ChannelMixerBlue, glm::vec4(mixer.Blue, 0.f));
+    in.ChannelMixerRed = glm::vec4(mixer.Red, 0.f);
+    in.ChannelMixerGreen = glm::vec4(mixer.Green, 0.f);
+    in.ChannelMixerBlue = glm::vec4(mixer.Blue, 0.f);
 
     const auto& smh = settings.ShadowsMidtonesHighlights();
-    _cmd.SetGlobalVector(Id().SMHShadows, ColorToLinear(smh.Shadows));
-    _cmd.SetGlobalVector(Id().SMHMidtones, ColorToLinear(smh.Midtones));
-    _cmd.SetGlobalVector(Id().SMHHighlights, ColorToLinear(smh.Highlights));
-    _cmd.SetGlobalVector(Id().SMHRange,
-                         {smh.ShadowsStart, smh.ShadowsEnd, smh.HighlightsStart, smh.HighLightsEnd});
+    in.SMHShadows = ColorToLinear(smh.Shadows);
+    in.SMHMidtones = ColorToLinear(smh.Midtones);
+    in.SMHHighlights = ColorToLinear(smh.Highlights);
+    in.SMHRange = {smh.ShadowsStart, smh.ShadowsEnd, smh.HighlightsStart, smh.HighLightsEnd};
+
+    in.LutResolution = settings.LutResolution();
+    in.ToneMapping = static_cast<int>(settings.ToneMapping().mode);
+    in.Hdr = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
+    in.Format = context.DefaultHdrFormat();
+    in.Context = &context;
+    return in;
+}
+
+void PostProcessPass::SetGradingGlobals(const GradingInputs& in) {
+    _cmd.SetGlobalVector(Id().ColorAdjustments, in.ColorAdjustments);
+    _cmd.SetGlobalVector(Id().ColorFilter, in.ColorFilter);
+    _cmd.SetGlobalVector(Id().WhiteBalance, in.WhiteBalance);
+    _cmd.SetGlobalVector(Id().SplitToningShadows, in.SplitToningShadows);
+    _cmd.SetGlobalVector(Id().SplitToningHighlights, in.SplitToningHighlights);
+    _cmd.SetGlobalVector(Id().ChannelMixerRed, in.ChannelMixerRed);
+    _cmd.SetGlobalVector(Id().ChannelMixerGreen, in.ChannelMixerGreen);
+    _cmd.SetGlobalVector(Id().ChannelMixerBlue, in.ChannelMixerBlue);
+    _cmd.SetGlobalVector(Id().SMHShadows, in.SMHShadows);
+    _cmd.SetGlobalVector(Id().SMHMidtones, in.SMHMidtones);
+    _cmd.SetGlobalVector(Id().SMHHighlights, in.SMHHighlights);
+    _cmd.SetGlobalVector(Id().SMHRange, in.SMHRange);
 }
 
 void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const CameraView& camera,
                               const PostProcessSetup& settings, int sourceId, int bloomId) {
-    SetGradingGlobals(settings);
-
-    const int n = settings.LutResolution();
+    // The table depends on the grading settings alone, not on the picture: it is baked when they
+    // change (or the context does) and kept between frames, a pass and a target switch fewer per frame.
+    const GradingInputs inputs = MakeGradingInputs(context, useHdr, settings);
+    const int n = inputs.LutResolution;
     const float fn = float(n);
-    _cmd.GetTemporaryRT(
-        Id().ColorGradingLUT,
-        {.Width = n * n, .Height = n, .Format = context.DefaultHdrFormat(), .Filter = FilterMode::Bilinear});
-    _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {fn, 0.5f / (fn * fn), 0.5f / fn, fn / (fn - 1.f)});
-    const auto mode = settings.ToneMapping().mode;
-    const bool logC = useHdr && mode != PostProcessSetup::ToneMappingSettings::Mode::None;
-    _cmd.SetGlobalFloat(Id().ColorGradingLUTInLogC, logC ? 1.f : 0.f);
-    Draw(sourceId, Id().ColorGradingLUT,
-         static_cast<Pass>(static_cast<int>(Pass::ColorGradingNone) + static_cast<int>(mode)), settings);
-
+    const RenderTarget* kept = RenderTarget::Get(_lut);
+    const bool current = kept && _bakedLut && *_bakedLut == inputs;
+    if (!current) {
+        if (!kept || kept->Desc().Width != n * n || kept->Desc().Format != inputs.Format) {
+            RenderTarget::Destroy(_lut);
+            _lut = RenderTarget::Create(
+                {.Width = n * n, .Height = n, .Format = inputs.Format, .Filter = FilterMode::Bilinear},
+                "_ColorGradingLUT");
+        }
+        SetGradingGlobals(inputs);
+        _cmd.SetGlobalVector(Id().ColorGradingLUTParameters,
+                             {fn, 0.5f / (fn * fn), 0.5f / fn, fn / (fn - 1.f)});
+        _cmd.SetGlobalFloat(Id().ColorGradingLUTHdr, inputs.Hdr ? 1.f : 0.f);
+        Draw(sourceId, _lut, static_cast<Pass>(static_cast<int>(Pass::ColorGradingNone) + inputs.ToneMapping),
+             settings);
+        // Without an uber shader nothing was drawn, so there is nothing to keep.
+        if (settings.Material()) _bakedLut = inputs;
+    }
+    _cmd.SetGlobalTexture(Id().ColorGradingLUT, _lut);
+    _cmd.SetGlobalFloat(Id().ColorGradingLUTHdr, inputs.Hdr ? 1.f : 0.f);
     _cmd.SetGlobalVector(Id().ColorGradingLUTParameters, {1.f / (fn * fn), 1.f / fn, fn - 1.f, 0.f});
     _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
     _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);
@@ -286,7 +339,6 @@ void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const C
                     ? Pass::ApplyColorGradingWithBloom
                     : Pass::ApplyColorGradingWithScatteredBloom;
     DrawFinal(sourceId, camera, apply, settings);
-    _cmd.ReleaseTemporaryRT(Id().ColorGradingLUT);
 }
 
 void PostProcessPass::Draw(const RenderTargetIdentifier& from, const RenderTargetIdentifier& to, Pass pass,

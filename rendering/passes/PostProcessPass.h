@@ -1,6 +1,7 @@
 // The pipeline's screen effects, driven by a PostProcessSetup: ambient occlusion and global fog
 // between the opaque and the transparent draws (RenderOpaquePostProcess), then bloom over a mip
-// pyramid and colour grading through a baked lookup texture, composited onto the camera target
+// pyramid and colour grading through a baked lookup texture (baked again only when the grading
+// settings change), composited onto the camera target
 // (Render); the bloom's last, full-size combine happens inside the grading draw. Every full-screen draw is
 // the procedural triangle with one pass of the uber post shader.
 //
@@ -13,12 +14,16 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/gfx/CameraView.h"
 #include "engine/gfx/CommandList.h"
 #include "engine/gfx/GfxTypes.h"
+#include "engine/gfx/Handles.h"
 #include "engine/gfx/RenderContext.h"
 #include "engine/gfx/RenderTargetIdentifier.h"
 #include "rendering/PostProcessStage.h"
@@ -51,7 +56,12 @@ public:
         // so the full-size bloom composite needs no pass and no target of its own.
         ApplyColorGradingWithBloom = 17,
         ApplyColorGradingWithScatteredBloom = 18,
+        // BloomHorizontal and BloomVertical in one draw: the pyramid's levels after the first.
+        BloomBlur = 19,
     };
+
+    // The variant of the bloom combines and the grade that upsamples bicubically.
+    static constexpr std::string_view BloomBicubicKeyword = "_BLOOM_BICUBIC";
 
     // Two textures per pyramid level (the horizontal half and the finished level).
     static constexpr int BloomPyramidNames = 32;
@@ -60,7 +70,7 @@ public:
     // `boundSetup` is the setup the pipeline's entry points (the IPostProcessStage overrides) use;
     // it must outlive the pass.
     explicit PostProcessPass(const PostProcessSetup* boundSetup = nullptr);
-    ~PostProcessPass() override = default;
+    ~PostProcessPass() override;
     PostProcessPass(const PostProcessPass&) = delete;
     PostProcessPass& operator=(const PostProcessPass&) = delete;
 
@@ -101,7 +111,20 @@ private:
     void DoFinal(const Engine::Gfx::RenderContext& context, bool useHdr,
                  const Engine::Gfx::CameraView& camera, const PostProcessSetup& settings, int sourceId,
                  int bloomId);
-    void SetGradingGlobals(const PostProcessSetup& settings);
+    // Everything the lookup-table bake reads; the table is baked again when any of it changes.
+    struct GradingInputs {
+        glm::vec4 ColorAdjustments{0.f}, ColorFilter{0.f}, WhiteBalance{0.f}, SplitToningShadows{0.f},
+            SplitToningHighlights{0.f}, ChannelMixerRed{0.f}, ChannelMixerGreen{0.f}, ChannelMixerBlue{0.f},
+            SMHShadows{0.f}, SMHMidtones{0.f}, SMHHighlights{0.f}, SMHRange{0.f};
+        int LutResolution = 0, ToneMapping = 0;
+        bool Hdr = false;  // the table indexed for HDR range
+        Engine::Gfx::TextureFormat Format{};
+        const Engine::Gfx::RenderContext* Context = nullptr;  // a new context has a new device
+        friend bool operator==(const GradingInputs&, const GradingInputs&) = default;
+    };
+    static GradingInputs MakeGradingInputs(const Engine::Gfx::RenderContext& context, bool useHdr,
+                                           const PostProcessSetup& settings);
+    void SetGradingGlobals(const GradingInputs& inputs);
     void Draw(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::RenderTargetIdentifier& to,
               Pass pass, const PostProcessSetup& settings);
     void DrawFinal(const Engine::Gfx::RenderTargetIdentifier& from, const Engine::Gfx::CameraView& camera,
@@ -115,6 +138,9 @@ private:
     const Engine::Gfx::BlendFactor _finalSourceBlend = Engine::Gfx::BlendFactor::One;
     const Engine::Gfx::BlendFactor _finalDestinationBlend = Engine::Gfx::BlendFactor::Zero;
     const PostProcessSetup* _setup = nullptr;
+    // The baked lookup table, kept between frames, and what it was baked from.
+    Engine::Gfx::RenderTargetHandle _lut;
+    std::optional<GradingInputs> _bakedLut;
     int _worldColorId = -1, _worldDepthId = -1;
 };
 

@@ -1,7 +1,7 @@
 // The uber post-processing shader: every pass is a full-screen triangle reading _PostFXSource (and
 // for the bloom combines _PostFXSource2). Pass order is fixed: the pass drawing it addresses passes by
 // number (bloom 0..6, copy 7, lookup-table bakes 8..11, applies 12..13, rescale 14, FXAA 15..16,
-// applies with the bloom's last combine 17..18).
+// applies with the bloom's last combine 17..18, the one-pass bloom blur 19).
 //
 // Colour conventions: the world buffer holds display-referred values (what the screen would show
 // without post-processing; above 1 where HDR lets emissive surfaces overshoot). Bloom works on those
@@ -30,9 +30,8 @@ uniform highp sampler2D _PostFXSource2;
 uniform highp sampler2D _ColorGradingLUT;
 uniform vec4 _BloomThreshold;
 uniform float _BloomIntensity;
-uniform float _BloomBicubicUpsampling;
 uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
+uniform float _ColorGradingLUTHdr;
 uniform vec4 _ColorAdjustments;
 uniform vec4 _ColorFilter;
 uniform vec4 _WhiteBalance;
@@ -98,10 +97,15 @@ vec4 SampleBicubic(sampler2D tex, vec2 uv) {
            g1.y * (g0.x * texture(tex, vec2(uv0.x, uv1.y)) + g1.x * texture(tex, uv1));
 }
 
-// A smaller level being brought up to the size of the target.
+// A smaller level being brought up to the size of the target. The filter is a variant
+// (_BLOOM_BICUBIC) rather than a uniform: a branch on a uniform keeps both paths' cost on software
+// rasterisers, which made the plain upsample as dear as the bicubic one.
 vec3 UpsampleLevel(sampler2D level, vec2 uv) {
-    if (_BloomBicubicUpsampling > 0.5) return SampleBicubic(level, uv).rgb;
+#ifdef _BLOOM_BICUBIC
+    return SampleBicubic(level, uv).rgb;
+#else
     return texture(level, uv).rgb;
+#endif
 }
 
 vec3 BloomLowRes(vec2 uv) {
@@ -271,13 +275,22 @@ vec3 LutStripValue(vec2 uv) {
     return clamp(c * p.w, 0.0, 1.0);
 }
 
-// The linear colour a lookup-table coordinate encodes (LogC for HDR tables, display-encoded else).
+// A table for a picture with HDR range is indexed by a rational curve of each display-encoded
+// channel, u = d (1 + T) / (T (1 + d)): 0 at 0, about 0.59 at 1 and 1 at T, the display value of the
+// brightest linear light the grade keeps (60). It costs one division where the grade reads the
+// table (the decode runs in the bake, once per table texel) and spreads the nodes about as a log
+// encoding would. A table for a low-range picture is indexed by the display value itself.
+const float LutHdrTop = 5.7552;  // LinearToSrgb(60)
+
 vec3 LutCoordinateToLinear(vec3 coordinate) {
-    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(coordinate) : SrgbToLinear(coordinate);
+    if (_ColorGradingLUTHdr > 0.5)
+        return SrgbToLinear(coordinate * LutHdrTop / (1.0 + LutHdrTop - coordinate * LutHdrTop));
+    return SrgbToLinear(coordinate);
 }
 
 vec3 LinearToLutCoordinate(vec3 display) {
-    if (_ColorGradingLUTInLogC > 0.5) return clamp(LinearToLogC(SrgbToLinear(display)), 0.0, 1.0);
+    if (_ColorGradingLUTHdr > 0.5)
+        return clamp(display * ((1.0 + LutHdrTop) / LutHdrTop) / (display + 1.0), 0.0, 1.0);
     return clamp(display, 0.0, 1.0);
 }
 
@@ -347,6 +360,7 @@ vec4 Fxaa(vec2 uv, bool lumaInAlpha) {
 #endif
 
 #pass BloomAdd
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -420,6 +434,7 @@ void main() {
 }
 
 #pass BloomScatter
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -434,6 +449,7 @@ void main() {
 }
 
 #pass BloomScatterFinal
+#pragma multi_compile _ _BLOOM_BICUBIC
 ZTest Always
 ZWrite Off
 Cull Off
@@ -607,6 +623,7 @@ void main() {
 }
 
 #pass ApplyColorGradingWithBloom
+#pragma multi_compile _ _BLOOM_BICUBIC
 Blend [_FinalSrcBlend] [_FinalDstBlend]
 ZTest Always
 ZWrite Off
@@ -623,6 +640,7 @@ void main() {
 }
 
 #pass ApplyColorGradingWithScatteredBloom
+#pragma multi_compile _ _BLOOM_BICUBIC
 Blend [_FinalSrcBlend] [_FinalDstBlend]
 ZTest Always
 ZWrite Off
@@ -638,4 +656,30 @@ void main() {
     vec3 safeHigh = SafeColor(texture(_PostFXSource, v_Uv).rgb);
     vec3 low = UpsampleLevel(_PostFXSource2, v_Uv) + safeHigh - ApplyBloomThreshold(safeHigh);
     fragColor = vec4(Grade(mix(safeHigh, low, _BloomIntensity)), 1.0);
+}
+
+#pass BloomBlur
+ZTest Always
+ZWrite Off
+Cull Off
+#vertex
+void main() {
+    FullScreenTriangle();
+}
+#fragment
+void main() {
+    // BloomHorizontal then BloomVertical in one draw, for the small levels where a pass costs more
+    // than its pixels: each bilinear tap at an even offset averages a 2 x 2 block of the source
+    // (twice the target's size), as the horizontal pass's taps do, and the 7 x 7 taps carry the
+    // binomial weights of both passes without their outermost pair (under 2 % of the weight).
+    const float weights[7] = float[7](8.0, 28.0, 56.0, 70.0, 56.0, 28.0, 8.0);
+    vec2 texel = TexelSize(_PostFXSource);
+    vec3 c = vec3(0.0);
+    for (int y = 0; y < 7; ++y) {
+        vec3 row = vec3(0.0);
+        for (int x = 0; x < 7; ++x)
+            row += texture(_PostFXSource, v_Uv + vec2(float(x - 3), float(y - 3)) * 2.0 * texel).rgb * weights[x];
+        c += row * weights[y];
+    }
+    fragColor = vec4(c / (254.0 * 254.0), 1.0);
 }

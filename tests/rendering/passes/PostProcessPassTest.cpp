@@ -4,6 +4,7 @@
 #include "rendering/passes/PostProcessPass.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
         PixelRect Viewport;
         PropertySheet Globals;
         int ActiveTemporaries = 0;
+        std::vector<std::string> Keywords;  // of the variant drawn
     };
 
     const DeviceCaps& Caps() const override { return _caps; }
@@ -60,6 +62,8 @@ public:
         r.Viewport = _viewport;
         if (call.Globals) r.Globals = *call.Globals;
         r.ActiveTemporaries = Context ? Context->Temporaries().ActiveCount() : 0;
+        if (const Shader* s = Shader::Get(call.Shader))
+            r.Keywords = s->VariantKeywords(call.Pass, call.Variant);
         Draws.push_back(std::move(r));
     }
     bool CopyTexture(RenderTargetHandle, RenderTargetHandle) override { return true; }
@@ -156,6 +160,7 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.MaxIterations << " iterations, limit " << c.DownscaleLimit
                                         << ", " << c.Screen.x << " x " << c.Screen.y);
+        pass.Dispose();  // a fresh pass, so each case bakes its lookup table
         setup._bloom = {.Active = c.Active,
                         .MaxIterations = c.MaxIterations,
                         .DownscaleLimit = c.DownscaleLimit,
@@ -164,9 +169,10 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         const int n = static_cast<int>(c.Levels.size());
         std::vector<int> expected;
         if (n > 0) {
-            expected.push_back(int(P::BloomPrefilter));
-            for (int i = 0; i < n; ++i)
-                expected.insert(expected.end(), {int(P::BloomHorizontal), int(P::BloomVertical)});
+            // The first level blurs in two passes, each smaller one in a single draw.
+            expected.insert(expected.end(),
+                            {int(P::BloomPrefilter), int(P::BloomHorizontal), int(P::BloomVertical)});
+            expected.insert(expected.end(), static_cast<size_t>(n - 1), int(P::BloomBlur));
             expected.insert(expected.end(), static_cast<size_t>(n - 1), int(P::BloomAdd));
         }
         expected.insert(expected.end(), {int(P::ColorGradingNone),
@@ -178,12 +184,19 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         }
         const auto& draws = device.Draws;
         EXPECT_EQ(draws[0].TargetSize, c.Screen / 2);
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(draws[1 + 2 * i].TargetSize, c.Levels[i]) << "level " << i;
-            EXPECT_EQ(draws[2 + 2 * i].TargetSize, c.Levels[i]) << "level " << i;
+        EXPECT_EQ(draws[1].TargetSize, c.Levels[0]);
+        EXPECT_EQ(draws[2].TargetSize, c.Levels[0]);
+        EXPECT_EQ(BoundTexture(draws[2].Globals, "_PostFXSource"), "_BloomPyramid0");
+        for (int i = 1; i < n; ++i) {
+            // Each level reads the finished one above it.
+            EXPECT_EQ(draws[2 + i].TargetSize, c.Levels[i]) << "level " << i;
+            EXPECT_EQ(draws[2 + i].Target, "_BloomPyramid" + std::to_string(2 * i + 1)) << "level " << i;
+            EXPECT_EQ(BoundTexture(draws[2 + i].Globals, "_PostFXSource"),
+                      "_BloomPyramid" + std::to_string(2 * i - 1))
+                << "level " << i;
         }
         // Upsampling walks back up the levels, each combine reading the finished texture of its level.
-        for (int j = n - 2, d = 1 + 2 * n; j >= 0; --j, ++d) {
+        for (int j = n - 2, d = 2 + n; j >= 0; --j, ++d) {
             EXPECT_EQ(draws[d].TargetSize, c.Levels[j]);
             EXPECT_EQ(BoundTexture(draws[d].Globals, "_PostFXSource2"),
                       "_BloomPyramid" + std::to_string(2 * j + 1));
@@ -206,19 +219,22 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
         float Intensity, Scatter;
         P Combine, Apply;
         float CombineIntensity, FinalIntensity;
+        bool Bicubic;
     };
     const Case cases[] = {
-        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, true},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, false},
         {Bloom::Mode::Scattering, 2.f, 0.3f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.3f,
-         1.f},
+         1.f, true},
         {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.7f,
-         0.4f},
+         0.4f, false},
     };
     for (const Case& c : cases) {
+        pass.Dispose();  // a fresh pass, so each case bakes its lookup table
         setup._bloom = {.Active = true,
                         .MaxIterations = 2,
                         .DownscaleLimit = 8,
-                        .BicubicUpsampling = true,
+                        .BicubicUpsampling = c.Bicubic,
                         .Threshold = 0.5f,
                         .ThresholdKnee = 0.5f,
                         .Intensity = c.Intensity,
@@ -227,13 +243,19 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
                         .scatter = c.Scatter};
         RenderPost({640, 480});
         const auto& draws = device.Draws;
-        ASSERT_EQ(draws.size(), 8u);  // prefilter, 2 levels x 2, combine, bake, apply with the bloom
+        // Prefilter, the first level in two passes, the second in one, combine, bake, apply with the bloom.
+        ASSERT_EQ(draws.size(), 7u);
         EXPECT_EQ(draws[0].Pass, int(P::BloomPrefilterFireflies));
-        EXPECT_EQ(draws[5].Pass, int(c.Combine));
-        EXPECT_FLOAT_EQ(draws[5].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
-        EXPECT_EQ(draws[7].Pass, int(c.Apply));
-        EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
-        EXPECT_FLOAT_EQ(draws[7].Globals.GetFloat(Id("_BloomBicubicUpsampling")), 1.f);
+        EXPECT_EQ(draws[4].Pass, int(c.Combine));
+        EXPECT_FLOAT_EQ(draws[4].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
+        EXPECT_EQ(draws[6].Pass, int(c.Apply));
+        EXPECT_FLOAT_EQ(draws[6].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
+        // The combine and the grade upsample through their bicubic variant, or the plain one.
+        const std::vector<std::string> variant =
+            c.Bicubic ? std::vector<std::string>{std::string(PostProcessPass::BloomBicubicKeyword)}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(draws[4].Keywords, variant);
+        EXPECT_EQ(draws[6].Keywords, variant);
         // Threshold 0.5 in gamma space is 0.214 in linear.
         const float t = 0.21404114f, k = 0.5f;
         ExpectVec4Near(draws[0].Globals.GetVector(Id("_BloomThreshold")),
@@ -247,7 +269,7 @@ TEST_F(PostProcessPassTest, LookupTableBakeUsesItsSizeAndToneMappingPass) {
         ToneMapping Mode;
         bool Hdr;
         P Bake;
-        float LogC;
+        float HdrTable;
     };
     const Case cases[] = {
         {PostProcessSetup::LutSize::_32, ToneMapping::None, true, P::ColorGradingNone, 0.f},
@@ -266,12 +288,62 @@ TEST_F(PostProcessPassTest, LookupTableBakeUsesItsSizeAndToneMappingPass) {
         EXPECT_EQ(bake.TargetSize, glm::ivec2(int(n * n), int(n)));
         ExpectVec4Near(bake.Globals.GetVector(Id("_ColorGradingLUTParameters")),
                        {n, 0.5f / (n * n), 0.5f / n, n / (n - 1.f)});
-        EXPECT_EQ(bake.Globals.GetFloat(Id("_ColorGradingLUTInLogC")), c.LogC);
+        EXPECT_EQ(bake.Globals.GetFloat(Id("_ColorGradingLUTHdr")), c.HdrTable);
         const auto& apply = device.Draws[1];
         ExpectVec4Near(apply.Globals.GetVector(Id("_ColorGradingLUTParameters")),
                        {1.f / (n * n), 1.f / n, n - 1.f, 0.f});
         EXPECT_EQ(BoundTexture(apply.Globals, "_ColorGradingLUT"), "_ColorGradingLUT");
     }
+}
+
+TEST_F(PostProcessPassTest, LookupTableIsKeptUntilWhatItIsBakedFromChanges) {
+    const std::vector<int> bakeAndApply{int(P::ColorGradingNeutral), int(P::ApplyColorGrading)};
+    const std::vector<int> applyOnly{int(P::ApplyColorGrading)};
+    setup._toneMapping.mode = ToneMapping::Neutral;
+    RenderPost({320, 200});
+    ASSERT_EQ(Passes(), bakeAndApply);
+    const TextureBinding baked = device.Draws[1].Globals.GetTexture(Id("_ColorGradingLUT"));
+    RenderPost({320, 200});
+    ASSERT_EQ(Passes(), applyOnly);
+    // The kept table is what the grade reads, with the apply's own parameters.
+    EXPECT_EQ(device.Draws[0].Globals.GetTexture(Id("_ColorGradingLUT")).Target, baked.Target);
+    EXPECT_EQ(device.Draws[0].Globals.GetFloat(Id("_ColorGradingLUTHdr")), 1.f);
+    ExpectVec4Near(device.Draws[0].Globals.GetVector(Id("_ColorGradingLUTParameters")),
+                   {1.f / 1024.f, 1.f / 32.f, 31.f, 0.f});
+
+    // Each input of the bake, changed alone, bakes the table again, once.
+    const std::function<void()> changes[] = {
+        [&] { setup._colorAdjustments.Saturation = -40.f; },
+        [&] { setup._whiteBalance.Temperature = 30.f; },
+        [&] {
+            setup._splitToning.Highlights = {0.7f, 0.5f, 0.3f, 1.f};
+        },
+        [&] {
+            setup._channelMixer.Red = {0.5f, 0.5f, 0.f};
+        },
+        [&] { setup._shadowsMidtonesHighlights.HighlightsStart = 0.7f; },
+        [&] { setup._toneMapping.mode = ToneMapping::ACES; },
+        [&] { setup._lutSize = PostProcessSetup::LutSize::_16; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        changes[i]();
+        RenderPost({320, 200});
+        ASSERT_EQ(Passes().size(), 2u);
+        EXPECT_EQ(device.Draws[0].Target, "_ColorGradingLUT");
+        RenderPost({320, 200});
+        EXPECT_EQ(Passes(), applyOnly);
+    }
+    EXPECT_EQ(device.Draws[0].Globals.GetVector(Id("_ColorGradingLUTParameters")).z, 15.f);
+
+    // Grading a low-range picture reads the table in another encoding: baked again.
+    RenderPost({320, 200}, false);
+    ASSERT_EQ(Passes().size(), 2u);
+    EXPECT_EQ(device.Draws[0].Globals.GetFloat(Id("_ColorGradingLUTHdr")), 0.f);
+    // And a pass disposed of (the pipeline rebuilt) starts with no table.
+    pass.Dispose();
+    RenderPost({320, 200}, false);
+    EXPECT_EQ(Passes().size(), 2u);
 }
 
 TEST_F(PostProcessPassTest, FinalDrawCompositesOntoTheCameraRectangle) {

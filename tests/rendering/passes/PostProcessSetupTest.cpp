@@ -30,9 +30,8 @@ TEST_F(PostProcessSetupTest, ShippedSetupsLoadWithTheirLook) {
     ASSERT_NE(web, nullptr);
 
     ASSERT_NE(desktop->Material(), nullptr);
-    // Every pass the post pass addresses by number, the last being the scattered-bloom grade.
-    EXPECT_EQ(desktop->Material()->PassCount(),
-              static_cast<int>(PostProcessPass::Pass::ApplyColorGradingWithScatteredBloom) + 1);
+    // Every pass the post pass addresses by number, the last being the one-draw bloom blur.
+    EXPECT_EQ(desktop->Material()->PassCount(), static_cast<int>(PostProcessPass::Pass::BloomBlur) + 1);
     EXPECT_TRUE(desktop->SSAO().Enabled);
     ASSERT_NE(desktop->SSAO().Material, nullptr);
     EXPECT_TRUE(desktop->HasGlobalFog());
