@@ -25,7 +25,7 @@ void BM_FluidStep(benchmark::State& state) {
     Warm(grid, source);
     for (auto _ : state) {
         grid.Step(Frame, {&source, 1}, {});
-        benchmark::DoNotOptimize(grid.DensityField().data());
+        benchmark::DoNotOptimize(grid.DensityField().Data);
     }
     state.SetItemsProcessed(state.iterations() * grid.Width() * grid.Height());
 }

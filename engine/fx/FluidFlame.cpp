@@ -231,8 +231,8 @@ void FluidFlame::RefreshTexture() {
     Gfx::Texture* texture = Gfx::Texture::Get(_texture);
     if (!texture) return;
     const int w = _grid.Width(), h = _grid.Height();
-    const auto& density = _grid.DensityField();
-    const auto& temperature = _grid.TemperatureField();
+    const FluidFieldView density = _grid.DensityField();
+    const FluidFieldView temperature = _grid.TemperatureField();
     const float heatScale = _heatScale > 0.f ? 1.f / _heatScale : 1.f;
     const auto toByte = [](float v) {
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
@@ -242,14 +242,15 @@ void FluidFlame::RefreshTexture() {
     for (int j = 0; j < h; ++j) {
         // Image rows run top down; grid rows bottom up.
         uint8_t* row = &_pixels[static_cast<size_t>(h - 1 - j) * w * 4];
+        const float* d = density.Row(j);
+        const float* t = temperature.Row(j);
         for (int i = 0; i < w; ++i) {
-            const size_t c = static_cast<size_t>(j) * w + i;
-            const glm::vec4 color = FireColor(temperature[c] * heatScale) * _intensity;
+            const glm::vec4 color = FireColor(t[i] * heatScale) * _intensity;
             row[i * 4 + 0] = toByte(color.r);
             row[i * 4 + 1] = toByte(color.g);
             row[i * 4 + 2] = toByte(color.b);
-            row[i * 4 + 3] = toByte(density[c] * _opacity);
-            peak = std::max(peak, density[c]);
+            row[i * 4 + 3] = toByte(d[i] * _opacity);
+            peak = std::max(peak, d[i]);
         }
     }
     _peakDensity = peak;

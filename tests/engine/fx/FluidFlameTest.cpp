@@ -1,6 +1,7 @@
 #include "engine/fx/FluidFlame.h"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +17,16 @@ namespace Engine {
 namespace {
 
 constexpr float Frame = 1.f / 60.f;
+
+// Every cell of the four fields, row by row: density, temperature, velocity x and y.
+std::vector<float> Cells(const FluidGrid& g) {
+    std::vector<float> cells;
+    for (const FluidFieldView f :
+         {g.DensityField(), g.TemperatureField(), g.VelocityXField(), g.VelocityYField()})
+        for (int y = 0; y < f.Height; ++y)
+            cells.insert(cells.end(), f.Row(y), f.Row(y) + f.Width);
+    return cells;
+}
 
 // A gun-like set-up: the container with one emitter near its bottom, pushing up.
 struct FlameRig {
@@ -111,11 +122,7 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         rig.Emitter->GetTransform().SetLocalPosition({0.05f, -0.25f, 0.f});
         rig.Frames(20);
         const FluidGrid& g = rig.Flame->Grid();
-        std::vector<float> state = g.DensityField();
-        state.insert(state.end(), g.TemperatureField().begin(), g.TemperatureField().end());
-        state.insert(state.end(), g.VelocityXField().begin(), g.VelocityXField().end());
-        state.insert(state.end(), g.VelocityYField().begin(), g.VelocityYField().end());
-        return state;
+        return Cells(g);
     };
     const std::vector<float> inline0 = run(0);
     const std::vector<float> threaded = run(4);
@@ -135,8 +142,7 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         a.Step(Frame, {&src, 1}, {});
         b.ScheduleStep(Frame, {&src, 1}, {}).Complete();
     }
-    EXPECT_TRUE(a.DensityField() == b.DensityField());
-    EXPECT_TRUE(a.VelocityYField() == b.VelocityYField());
+    EXPECT_TRUE(Cells(a) == Cells(b));
 }
 
 TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
