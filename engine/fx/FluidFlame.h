@@ -122,6 +122,7 @@ private:
     void GatherSources(float dt);
     glm::vec3 ProjectOntoQuad(const glm::vec3& local) const;
     void ReleaseResources();
+    void BuildRamp();
 
     int _gridWidth = 48;
     int _gridHeight = 64;
@@ -145,6 +146,10 @@ private:
     std::array<FluidSource, FluidGrid::MaxSources> _sources{};
     int _sourceCount = 0;
     std::vector<uint8_t> _pixels;
+    // The fire ramp times the intensity as RGB bytes, by heat step; rebuilt when the intensity changes.
+    static constexpr int RampSteps = 1024;
+    std::array<uint8_t, RampSteps * 3> _ramp{};
+    float _rampIntensity = -1.f;
     float _shownDensity = 0.f;
     float _peakDensity = 0.f;  // densest cell of the picture last shown
     bool _asleep = false;      // no emitter and nothing left to see: no steps until one comes back

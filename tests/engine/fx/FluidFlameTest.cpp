@@ -1,5 +1,6 @@
 #include "engine/fx/FluidFlame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -224,6 +225,32 @@ TEST(FluidFlame, TheFireRampRunsFromDarkRedToWhiteAndPaintsTheTexture) {
     EXPECT_GT(px[0], 200);
     EXPECT_GT(px[3], 100);
     EXPECT_EQ(t->Pixels()[3], 0) << "the top-left corner stays clear";
+}
+
+TEST(FluidFlame, EveryTexelIsTheRampColourOfItsCellsHeatWithinAByte) {
+    // The texture is painted from a table of ramp steps; each texel must still be the ramp's colour
+    // for its own cell (rows flipped), scaled by the intensity, with the smoke as alpha.
+    FlameRig rig;
+    rig.Frames(45);
+    const FluidGrid& g = rig.Flame->Grid();
+    const Gfx::Texture* t = Gfx::Texture::Get(rig.Flame->FlameTexture());
+    ASSERT_NE(t, nullptr);
+    // The texture shows the step before the one in flight: take the grid as it was shown.
+    rig.Flame->RefreshTexture();
+    constexpr float HeatScale = 2.f, Intensity = 1.2f, Opacity = 1.5f;  // the component's defaults
+    const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    int worst = 0, hot = 0;
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+            const glm::vec4 c = FluidFlame::FireColor(g.Temperature(x, y) / HeatScale) * Intensity;
+            const uint8_t* px = &t->Pixels()[(size_t(g.Height() - 1 - y) * g.Width() + x) * 4];
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(px[k] - byte(c[k])));
+            EXPECT_EQ(px[3], byte(g.Density(x, y) * Opacity)) << x << "," << y;
+            hot += g.Temperature(x, y) > 0.5f ? 1 : 0;
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(hot, 20) << "the picture holds a real flame";
 }
 
 }  // namespace
