@@ -16,6 +16,9 @@
 #include "bench/BenchSupport.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
+#include "game/events/CompleteJobAtFrameStartEvent.h"
+#include "game/events/EnableFlamerEvent.h"
+#include "game/framework/ChannelBus.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "tests/game/systems/snow/SnowFieldFixture.h"
 
@@ -86,6 +89,13 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
             SnowMeltingSystem::ApplyModifiedCells(field.Battle);
             SnowMeltingSystem::TrackMeltingProcess(field.Battle, field.Setup, 1.0f / 60.0f);
             SnowMeltingSystem::BuildMeltingTaskGraph(field.Battle, field.Setup, mode).Complete();
+            // What the game's later systems do with the events the melting sends each frame; left
+            // queued, millions of frames grow the queues and their copies join the timed frames.
+            Tessel::Pellow::Framework::ChannelBus<
+                Tessel::Pellow::Events::CompleteJobAtFrameStartEvent>::Channel.Events()
+                .Clear();
+            Tessel::Pellow::Framework::ChannelBus<Tessel::Pellow::Events::EnableFlamerEvent>::Channel.Events()
+                .Clear();
             Engine::Memory::EndFrame();
         };
         frame();  // the level's first, full refresh

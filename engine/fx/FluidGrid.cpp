@@ -164,8 +164,12 @@ JobHandle FluidGrid::ScheduleStep(float dt, std::span<const FluidSource> sources
     // A step still in flight reads the sources and settings that Prepare overwrites.
     Complete();
     Prepare(dt, sources, settings);
-    // The grid is small: its stages as row batches would cost more in hand-overs between workers
-    // than they save, so the whole step is one job, running beside the rest of the frame.
+    if ((StepWork() <= InlineStepWork || JobScheduler::WorkerCount() == 0) && dependsOn.IsCompleted()) {
+        RunAllStages();
+        return {};
+    }
+    // Its stages as row batches would cost more in hand-overs between workers than they save, so
+    // the whole step is one job, running beside the rest of the frame.
     const JobHandle h = Jobs::Schedule(WholeStepJob{this}, dependsOn);
     _inFlight = h;
     return h;

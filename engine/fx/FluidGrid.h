@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct FluidFieldView {
 class FluidGrid {
 public:
     static constexpr int MaxSources = 16;
+    // A step of at most this much work (cells times sweeps over them) runs on the calling thread
+    // even when scheduled: the shipped flame's 64 x 64 cells with 10 pressure iterations (about
+    // 40 us) cost less here than a worker's wake-up (40 us on a busy machine) plus the step on a
+    // worker core whose caches hold none of the grid (2-3 times as long, measured).
+    static constexpr int InlineStepWork = 1 << 17;
 
     FluidGrid() = default;
     FluidGrid(int width, int height) { Resize(width, height); }
@@ -93,7 +99,8 @@ public:
     // Runs one step now, on this thread. Sources beyond MaxSources are ignored.
     void Step(float dt, std::span<const FluidSource> sources, const FluidSettings& settings);
     // Queues one step as a job after `dependsOn`; the sources and settings are copied. A step still
-    // in flight is completed first.
+    // in flight is completed first. A small step (InlineStepWork) with nothing to wait for, or any
+    // step without workers, runs now and returns a completed handle.
     JobHandle ScheduleStep(float dt, std::span<const FluidSource> sources, const FluidSettings& settings,
                            JobHandle dependsOn = {});
     // Waits for the scheduled step, if any.
@@ -119,7 +126,9 @@ private:
         return {f.data() + Index(0, 0), _w, _h, _stride};
     }
     void Prepare(float dt, std::span<const FluidSource> sources, const FluidSettings& settings);
-    int Iterations() const { return (std::max(_settings.PressureIterations, 0) + 1) / 2 * 2; }
+    int Iterations() const { return (std::clamp(_settings.PressureIterations, 0, 1 << 20) + 1) / 2 * 2; }
+    // Sweeps of one step over the grid: the pressure iterations and the other five stages' six.
+    int64_t StepWork() const { return int64_t{_w} * _h * (Iterations() + 6); }
     void AddSources();
     void AdvectVelocity();
     void Divergence();

@@ -135,15 +135,27 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         sum += std::abs(v);
     EXPECT_GT(sum, 1.f);
 
-    // The inline step is the same computation as the scheduled one.
-    FluidGrid a(24, 32), b(24, 32);
-    const FluidSource src{
-        .Cell = {12, 4}, .Radius = 2.f, .Density = 5.f, .Temperature = 9.f, .Force = {1.f, 3.f}};
-    for (int i = 0; i < 10; ++i) {
-        a.Step(Frame, {&src, 1}, {});
-        b.ScheduleStep(Frame, {&src, 1}, {}).Complete();
+    // The inline step is the same computation as the scheduled one, on a grid small enough to run
+    // where it is scheduled and on one large enough to go to a worker.
+    JobScheduler::Init(2);
+    for (const int size : {32, 128}) {
+        FluidGrid a(size * 3 / 4, size), b(size * 3 / 4, size);
+        const FluidSource src{.Cell = {size * 0.375f, 4},
+                              .Radius = 2.f,
+                              .Density = 5.f,
+                              .Temperature = 9.f,
+                              .Force = {1.f, 3.f}};
+        bool queued = false;
+        for (int i = 0; i < 10; ++i) {
+            a.Step(Frame, {&src, 1}, {});
+            const JobHandle h = b.ScheduleStep(Frame, {&src, 1}, {});
+            queued = queued || h != JobHandle{};
+            h.Complete();
+        }
+        EXPECT_TRUE(Cells(a) == Cells(b)) << size;
+        EXPECT_EQ(queued, size > 32) << "a small step runs where it is scheduled, a large one on a worker";
     }
-    EXPECT_TRUE(Cells(a) == Cells(b));
+    JobScheduler::Shutdown();
 }
 
 TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
