@@ -1,6 +1,7 @@
 // FluidFlame: the gun's flame: a 2D fluid container (see FluidGrid) in the XY plane of its object,
-// fed by the FluidEmitters inside its volume, stepped on the job scheduler and drawn as one quad with a
-// fire colour ramp (dark red, orange, yellow, white as the gas gets hotter).
+// fed by the FluidEmitters inside its volume, stepped through the job scheduler (the guns' grid is
+// small enough to step where it is scheduled, see FluidGrid::InlineStepWork) and drawn as one quad
+// with a fire colour ramp (dark red, orange, yellow, white as the gas gets hotter).
 //
 // What it does, every frame (Update): waits for the step scheduled last frame and shows it (the
 // texture trails the simulation by one frame, which no one can see); turns to copy the orientation of
