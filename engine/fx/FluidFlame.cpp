@@ -269,6 +269,7 @@ void FluidFlame::RefreshTexture() {
             float step = t[i] * heatScale;  // NaN lands on the first step
             step = step > 0.f ? step : 0.f;
             step = step < LastStep ? step : LastStep;
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
             const uint8_t* color = &_ramp[static_cast<size_t>(step + 0.5f) * 3];
             row[i * 4 + 0] = color[0];
             row[i * 4 + 1] = color[1];

@@ -149,7 +149,7 @@ private:
     std::vector<uint8_t> _pixels;
     // The fire ramp times the intensity as RGB bytes, by heat step; rebuilt when the intensity changes.
     static constexpr int RampSteps = 1024;
-    std::array<uint8_t, RampSteps * 3> _ramp{};
+    std::array<uint8_t, size_t{RampSteps} * 3> _ramp{};
     float _rampIntensity = -1.f;
     float _shownDensity = 0.f;
     float _peakDensity = 0.f;  // densest cell of the picture last shown

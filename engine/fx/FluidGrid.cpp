@@ -200,7 +200,10 @@ void FluidGrid::AddSources() {
     for (int k = 0; k < _sourceCount; ++k) {
         const FluidSource& src = _sources[static_cast<size_t>(k)];
         const float r = std::max(src.Radius, 0.5f);
-        if (!std::isfinite(r) || !std::isfinite(src.Cell.x) || !std::isfinite(src.Cell.y)) continue;
+        // A source with a non-finite value would turn the whole grid to NaN for good: it adds nothing.
+        const float sum =
+            src.Cell.x + src.Cell.y + r + src.Density + src.Temperature + src.Force.x + src.Force.y;
+        if (!std::isfinite(sum)) continue;
         const float reach = 2.f * r;
         const auto first = [](float v, int limit) {
             return static_cast<int>(std::clamp(std::floor(v), 0.f, static_cast<float>(limit)));

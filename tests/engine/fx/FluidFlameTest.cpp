@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,30 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         EXPECT_EQ(queued, size > 32) << "a small step runs where it is scheduled, a large one on a worker";
     }
     JobScheduler::Shutdown();
+}
+
+TEST(FluidFlame, ASourceWithANonFiniteValueAddsNothing) {
+    // One broken emitter (a degenerate transform, a wild prefab value) must not poison the grid:
+    // NaN never fades, so the flame would be lost for good.
+    const FluidSource good{
+        .Cell = {12, 4}, .Radius = 2.f, .Density = 5.f, .Temperature = 9.f, .Force = {1.f, 3.f}};
+    FluidGrid clean(24, 32);
+    for (int i = 0; i < 20; ++i)
+        clean.Step(Frame, {&good, 1}, {});
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    FluidSource bad[5] = {good, good, good, good, good};
+    bad[0].Cell.x = nan;
+    bad[1].Radius = nan;
+    bad[2].Density = inf;
+    bad[3].Force = {inf, 0.f};
+    bad[4].Temperature = -inf;
+    for (const FluidSource& b : bad) {
+        FluidGrid g(24, 32);
+        const FluidSource both[] = {b, good};
+        for (int i = 0; i < 20; ++i)
+            g.Step(Frame, both, {});
+        EXPECT_TRUE(Cells(g) == Cells(clean)) << "source " << (&b - bad);
+    }
 }
 
 TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
