@@ -11,8 +11,9 @@
 //   5. everything fades (exponential dissipation per second).
 // Walls: the sides and the floor are closed (no flow through them); the top is open, so smoke that
 // rises out of the grid is gone.
-// Step runs the stages inline, ScheduleStep as one worker job that runs beside the frame; both give
-// the same numbers bit for bit.
+// Step runs the stages inline, ScheduleStep as one worker job that runs beside the frame (or at
+// once, when the step is too small to be worth a worker); both give the same numbers bit for bit.
+// Every field carries a ring of ghost cells that hold the edge rules, so no sweep tests for a border.
 // Usage:
 //   FluidGrid grid(48, 64);
 //   FluidSource src{.Cell = {24, 4}, .Radius = 3, .Density = 4, .Temperature = 8};
