@@ -13,36 +13,60 @@ namespace {
 
 constexpr float Frame = 1.f / 60.f;
 
-void Warm(Engine::FluidGrid& grid, const Engine::FluidSource& source) {
+void Warm(Engine::FluidGrid& grid, const Engine::FluidSource& source, const Engine::FluidSettings& settings) {
     for (int i = 0; i < 60; ++i)
-        grid.Step(Frame, {&source, 1}, {});
+        grid.Step(Frame, {&source, 1}, settings);
 }
 
+Engine::FluidSettings WithIterations(int64_t iterations) {
+    Engine::FluidSettings settings;
+    settings.PressureIterations = static_cast<int>(iterations);
+    return settings;
+}
+
+// Arguments: width, height, pressure iterations. 64 x 64 with 10 is the guns' flame.
 void BM_FluidStep(benchmark::State& state) {
     Engine::FluidGrid grid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Engine::FluidSettings settings = WithIterations(state.range(2));
     const Engine::FluidSource source{
         .Cell = {grid.Width() * 0.5f, 7.5f}, .Radius = 5.f, .Force = {0.f, 300.f}};
-    Warm(grid, source);
+    Warm(grid, source, settings);
     for (auto _ : state) {
-        grid.Step(Frame, {&source, 1}, {});
-        benchmark::DoNotOptimize(grid.DensityField().data());
+        grid.Step(Frame, {&source, 1}, settings);
+        benchmark::DoNotOptimize(grid.DensityField().Data);
     }
     state.SetItemsProcessed(state.iterations() * grid.Width() * grid.Height());
 }
-BENCHMARK(BM_FluidStep)->Args({48, 64})->Args({96, 128})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FluidStep)
+    ->Args({48, 64, 20})
+    ->Args({64, 64, 10})
+    ->Args({96, 128, 20})
+    ->Unit(benchmark::kMicrosecond);
 
+// Scheduled and completed at once, with 0 or 3 workers: the guns' 64 x 64 grid runs where it is
+// scheduled (below the inline limit), a 128 x 128 one goes to a worker when there is one.
+// Arguments: workers, grid side.
 void BM_FluidScheduledStep(benchmark::State& state) {
     Engine::JobScheduler::Init(static_cast<int>(state.range(0)));
     {
-        Engine::FluidGrid grid(48, 64);
-        const Engine::FluidSource source{.Cell = {24.f, 7.5f}, .Radius = 5.f, .Force = {0.f, 300.f}};
-        Warm(grid, source);
+        const int side = static_cast<int>(state.range(1));
+        Engine::FluidGrid grid(side, side);
+        const Engine::FluidSettings settings = WithIterations(10);
+        const Engine::FluidSource source{.Cell = {side * 0.5f, 7.5f}, .Radius = 5.f, .Force = {0.f, 300.f}};
+        Warm(grid, source, settings);
         for (auto _ : state)
-            grid.ScheduleStep(Frame, {&source, 1}, {}).Complete();
+            grid.ScheduleStep(Frame, {&source, 1}, settings).Complete();
     }
     Engine::JobScheduler::Shutdown();
 }
-BENCHMARK(BM_FluidScheduledStep)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FluidScheduledStep)
+    ->ArgNames({"workers", "side"})
+    ->Args({0, 64})
+    ->Args({3, 64})
+    ->Args({0, 128})
+    ->Args({3, 128})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_ParticleFrame(benchmark::State& state) {
     Engine::Scene scene;

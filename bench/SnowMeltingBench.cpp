@@ -1,4 +1,5 @@
-// One frame of snow melting on the largest field (7 x 7 patches) with the flame inside it: the
+// One frame of snow melting on the largest field (7 x 7 patches; and the 15 x 15 stress field's full
+// refresh, the one size that goes to the workers) with the flame inside it: the
 // upload of last frame's heights, the melting under the three flame lines and the vertex jobs,
 // waited for inside the frame. Full refresh (every patch) against incremental (only the patches the
 // flame changed and their neighbours), on the main thread alone and with the default workers.
@@ -16,6 +17,9 @@
 #include "bench/BenchSupport.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
+#include "game/events/CompleteJobAtFrameStartEvent.h"
+#include "game/events/EnableFlamerEvent.h"
+#include "game/framework/ChannelBus.h"
 #include "game/systems/snow/SnowMeltingSystem.h"
 #include "tests/game/systems/snow/SnowFieldFixture.h"
 
@@ -74,10 +78,10 @@ double PatchBytes(const SnowMeltingSetup& setup) {
            cells * 2.0 + links * sizeof(void*);
 }
 
-void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
+void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers, int side = 7) {
     Engine::JobScheduler::Init(workers);
     {
-        Tessel::Pellow::Systems::Testing::TestSnowField field(ShippedSetup(), {7, 7});
+        Tessel::Pellow::Systems::Testing::TestSnowField field(ShippedSetup(), {side, side});
         // So slow that the flame still finds snow after millions of frames: every frame melts.
         field.Battle.MeltingParams[0] = {0.0001f, 0.0f, 3.5f};
         // From the centre patch towards +x, into its right-hand neighbour.
@@ -86,6 +90,13 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers) {
             SnowMeltingSystem::ApplyModifiedCells(field.Battle);
             SnowMeltingSystem::TrackMeltingProcess(field.Battle, field.Setup, 1.0f / 60.0f);
             SnowMeltingSystem::BuildMeltingTaskGraph(field.Battle, field.Setup, mode).Complete();
+            // What the game's later systems do with the events the melting sends each frame; left
+            // queued, millions of frames grow the queues and their copies join the timed frames.
+            Tessel::Pellow::Framework::ChannelBus<
+                Tessel::Pellow::Events::CompleteJobAtFrameStartEvent>::Channel.Events()
+                .Clear();
+            Tessel::Pellow::Framework::ChannelBus<Tessel::Pellow::Events::EnableFlamerEvent>::Channel.Events()
+                .Clear();
             Engine::Memory::EndFrame();
         };
         frame();  // the level's first, full refresh
@@ -115,6 +126,14 @@ BENCHMARK_CAPTURE(SnowMeltingFrame, Full / Workers, Mode::Full, -1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / Workers, Mode::Incremental, -1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+// The 15 x 15 stress field's full refresh: more vertices than run inline, so with workers it is
+// the one parallel loop over the patches, the main thread taking pieces while it waits.
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full15x15 / MainThread, Mode::Full, 0, 15)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SnowMeltingFrame, Full15x15 / Workers, Mode::Full, -1, 15)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -227,33 +227,60 @@ glm::vec4 FluidFlame::FireColor(float heat) {
     return glm::vec4(ramp[std::size(ramp) - 1].Color, 1.f);
 }
 
+namespace {
+
+// A colour or alpha in [0, 1] as a byte; NaN reads as 0.
+uint8_t ToByte(float v) {
+    v = v > 0.f ? v : 0.f;
+    v = v < 1.f ? v : 1.f;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
+    return static_cast<uint8_t>(v * 255.f + 0.5f);
+}
+
+}  // namespace
+
+void FluidFlame::BuildRamp() {
+    for (int k = 0; k < RampSteps; ++k) {
+        const glm::vec4 color = FireColor(static_cast<float>(k) / (RampSteps - 1)) * _intensity;
+        for (int channel = 0; channel < 3; ++channel)
+            _ramp[static_cast<size_t>(k) * 3 + channel] = ToByte(color[channel]);
+    }
+    _rampIntensity = _intensity;
+}
+
 void FluidFlame::RefreshTexture() {
     Gfx::Texture* texture = Gfx::Texture::Get(_texture);
     if (!texture) return;
+    if (_rampIntensity != _intensity) BuildRamp();
     const int w = _grid.Width(), h = _grid.Height();
-    const auto& density = _grid.DensityField();
-    const auto& temperature = _grid.TemperatureField();
-    const float heatScale = _heatScale > 0.f ? 1.f / _heatScale : 1.f;
-    const auto toByte = [](float v) {
-        // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
-        return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
-    };
+    const FluidFieldView density = _grid.DensityField();
+    const FluidFieldView temperature = _grid.TemperatureField();
+    // Heat to a ramp step: the ramp's 1024 steps are finer than a byte of any channel needs.
+    const float heatScale = (_heatScale > 0.f ? 1.f / _heatScale : 1.f) * (RampSteps - 1);
+    constexpr float LastStep = RampSteps - 1;
     float peak = 0.f;
+    double total = 0.0;
     for (int j = 0; j < h; ++j) {
         // Image rows run top down; grid rows bottom up.
         uint8_t* row = &_pixels[static_cast<size_t>(h - 1 - j) * w * 4];
+        const float* d = density.Row(j);
+        const float* t = temperature.Row(j);
         for (int i = 0; i < w; ++i) {
-            const size_t c = static_cast<size_t>(j) * w + i;
-            const glm::vec4 color = FireColor(temperature[c] * heatScale) * _intensity;
-            row[i * 4 + 0] = toByte(color.r);
-            row[i * 4 + 1] = toByte(color.g);
-            row[i * 4 + 2] = toByte(color.b);
-            row[i * 4 + 3] = toByte(density[c] * _opacity);
-            peak = std::max(peak, density[c]);
+            float step = t[i] * heatScale;  // NaN lands on the first step
+            step = step > 0.f ? step : 0.f;
+            step = step < LastStep ? step : LastStep;
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds
+            const uint8_t* color = &_ramp[static_cast<size_t>(step + 0.5f) * 3];
+            row[i * 4 + 0] = color[0];
+            row[i * 4 + 1] = color[1];
+            row[i * 4 + 2] = color[2];
+            row[i * 4 + 3] = ToByte(d[i] * _opacity);
+            peak = std::max(peak, d[i]);
+            total += d[i];
         }
     }
     _peakDensity = peak;
-    _shownDensity = _grid.TotalDensity();
+    _shownDensity = static_cast<float>(total);
     texture->SetPixels(_pixels);
     texture->Apply();
 }

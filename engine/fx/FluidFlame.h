@@ -1,6 +1,7 @@
 // FluidFlame: the gun's flame: a 2D fluid container (see FluidGrid) in the XY plane of its object,
-// fed by the FluidEmitters inside its volume, stepped on the job scheduler and drawn as one quad with a
-// fire colour ramp (dark red, orange, yellow, white as the gas gets hotter).
+// fed by the FluidEmitters inside its volume, stepped through the job scheduler (the guns' grid is
+// small enough to step where it is scheduled, see FluidGrid::InlineStepWork) and drawn as one quad
+// with a fire colour ramp (dark red, orange, yellow, white as the gas gets hotter).
 //
 // What it does, every frame (Update): waits for the step scheduled last frame and shows it (the
 // texture trails the simulation by one frame, which no one can see); turns to copy the orientation of
@@ -122,6 +123,7 @@ private:
     void GatherSources(float dt);
     glm::vec3 ProjectOntoQuad(const glm::vec3& local) const;
     void ReleaseResources();
+    void BuildRamp();
 
     int _gridWidth = 48;
     int _gridHeight = 64;
@@ -145,6 +147,10 @@ private:
     std::array<FluidSource, FluidGrid::MaxSources> _sources{};
     int _sourceCount = 0;
     std::vector<uint8_t> _pixels;
+    // The fire ramp times the intensity as RGB bytes, by heat step; rebuilt when the intensity changes.
+    static constexpr int RampSteps = 1024;
+    std::array<uint8_t, size_t{RampSteps} * 3> _ramp{};
+    float _rampIntensity = -1.f;
     float _shownDensity = 0.f;
     float _peakDensity = 0.f;  // densest cell of the picture last shown
     bool _asleep = false;      // no emitter and nothing left to see: no steps until one comes back

@@ -10,53 +10,95 @@ namespace Engine {
 
 namespace {
 
-// How a field reads outside the grid. Sides and floor are walls: the velocity component through a
-// wall mirrors to zero at it, every other value copies the cell next to the wall. The top is open:
-// smoke and pressure outside are zero and the upward velocity carries on.
-enum class Edge : uint8_t { Scalar, VelocityX, VelocityY, Pressure };
+// How a field reads outside the grid, written into its ghost ring. Sides and floor are walls: the
+// velocity component through a wall mirrors to zero at it, every other value copies the cell next
+// to the wall. The top is open: smoke and pressure outside are zero and the upward velocity carries
+// on. Corners follow the floor's and the top's rule applied to the side ghosts.
+enum class Edge : uint8_t { Scalar, VelocityX, VelocityY };
 
-struct Field {
-    const float* Data;
-    int W, H;
-
-    float At(int i, int j) const { return Data[j * W + i]; }
-    float Fetch(Edge e, int i, int j) const {
-        switch (e) {
-            case Edge::Scalar:
-            case Edge::Pressure:
-                if (j >= H) return 0.f;
-                return At(std::clamp(i, 0, W - 1), std::max(j, 0));
-            case Edge::VelocityX: {
-                const int jj = std::clamp(j, 0, H - 1);
-                if (i < 0) return -At(0, jj);
-                if (i >= W) return -At(W - 1, jj);
-                return At(i, jj);
-            }
-            case Edge::VelocityY: {
-                const int ii = std::clamp(i, 0, W - 1);
-                if (j < 0) return -At(ii, 0);
-                return At(ii, std::min(j, H - 1));
-            }
-        }
-        return 0.f;
+void FillGhosts(std::vector<float>& field, int w, int h, int stride, Edge edge) {
+    float* f = field.data();
+    const auto row = [&](int y) { return f + std::ptrdiff_t{y + 1} * stride + 1; };
+    const float side = edge == Edge::VelocityX ? -1.f : 1.f;
+    for (int y = 0; y < h; ++y) {
+        float* r = row(y);
+        r[-1] = side * r[0];
+        r[w] = side * r[w - 1];
     }
-    float Sample(Edge e, float x, float y) const {
-        // Floor by truncation (std::floor is a library call on baseline x86-64); exact for the
-        // clamped coordinates the advection passes.
-        int i = static_cast<int>(x), j = static_cast<int>(y);
-        i -= x < static_cast<float>(i) ? 1 : 0;
-        j -= y < static_cast<float>(j) ? 1 : 0;
-        const float sx = x - static_cast<float>(i), sy = y - static_cast<float>(j);
-        if (i >= 0 && j >= 0 && i + 1 < W && j + 1 < H) {
-            // All four taps inside: the same arithmetic without the edge rules.
-            const float* row = Data + std::ptrdiff_t{j} * W + i;
-            const float a = row[0] + (row[1] - row[0]) * sx;
-            const float b = row[W] + (row[W + 1] - row[W]) * sx;
-            return a + (b - a) * sy;
+    const float floor = edge == Edge::VelocityY ? -1.f : 1.f;
+    const float* first = row(0) - 1;
+    float* below = row(-1) - 1;
+    for (int i = 0; i < w + 2; ++i)
+        below[i] = floor * first[i];
+    float* above = row(h) - 1;
+    if (edge == Edge::Scalar) {
+        std::fill(above, above + w + 2, 0.f);
+    } else {
+        const float* last = row(h - 1) - 1;
+        std::copy(last, last + w + 2, above);
+    }
+}
+
+// Floor by truncation (std::floor is a library call on baseline x86-64); exact for the clamped
+// coordinates the advection passes.
+inline int FloorToInt(float x) {
+    const int i = static_cast<int>(x);
+    return i - (x < static_cast<float>(i) ? 1 : 0);
+}
+
+// Clamps a sample coordinate into [lo, hi]; NaN (a blown-up velocity) lands on lo, so a tap never
+// leaves the ghost ring whatever the fields hold.
+// Written as two selects, so they compile to maxss and minss, without branches.
+inline float ClampCoordinate(float v, float lo, float hi) {
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
+// Carries two fields that share their edge reach (u and v, or smoke and heat) back along the
+// velocity: for each cell, the point it came from one step ago, clamped to half a cell beyond the
+// grid (inside the ghost ring), sampled bilinearly in both fields and faded. A row runs in two
+// passes: where each cell came from (plain arithmetic the compiler vectorises), then the taps.
+struct Advection {
+    const float* U;  // the velocity moving the fields
+    const float* V;
+    const float* A;  // the two fields read
+    const float* B;
+    float* OutA;
+    float* OutB;
+    float KeepA, KeepB;
+
+    void Run(int w, int h, int stride, float dt) const {
+        constexpr int MaxWidth = 512;
+        int tap[MaxWidth];
+        float fx[MaxWidth], fy[MaxWidth];
+        const float maxX = static_cast<float>(w) - 0.5f, maxY = static_cast<float>(h) - 0.5f;
+        for (int j = 0; j < h; ++j) {
+            const std::ptrdiff_t rowStart = std::ptrdiff_t{j + 1} * stride + 1;
+            const float* u = U + rowStart;
+            const float* v = V + rowStart;
+            const float row = static_cast<float>(j);
+            for (int i = 0; i < w; ++i) {
+                const float x = ClampCoordinate(static_cast<float>(i) - dt * u[i], -0.5f, maxX);
+                const float y = ClampCoordinate(row - dt * v[i], -0.5f, maxY);
+                const int xi = FloorToInt(x), yi = FloorToInt(y);
+                fx[i] = x - static_cast<float>(xi);
+                fy[i] = y - static_cast<float>(yi);
+                tap[i] = (yi + 1) * stride + xi + 1;
+            }
+            float* outA = OutA + rowStart;
+            float* outB = OutB + rowStart;
+            for (int i = 0; i < w; ++i) {
+                const float sx = fx[i], sy = fy[i];
+                const float* a = A + tap[i];
+                const float* b = B + tap[i];
+                const float a0 = a[0] + (a[1] - a[0]) * sx;
+                const float a1 = a[stride] + (a[stride + 1] - a[stride]) * sx;
+                const float b0 = b[0] + (b[1] - b[0]) * sx;
+                const float b1 = b[stride] + (b[stride + 1] - b[stride]) * sx;
+                outA[i] = (a0 + (a1 - a0) * sy) * KeepA;
+                outB[i] = (b0 + (b1 - b0) * sy) * KeepB;
+            }
         }
-        const float a = Fetch(e, i, j) + (Fetch(e, i + 1, j) - Fetch(e, i, j)) * sx;
-        const float b = Fetch(e, i, j + 1) + (Fetch(e, i + 1, j + 1) - Fetch(e, i, j + 1)) * sx;
-        return a + (b - a) * sy;
     }
 };
 
@@ -75,7 +117,8 @@ void FluidGrid::Resize(int width, int height) {
     Complete();
     _w = std::clamp(width, 4, 512);
     _h = std::clamp(height, 4, 512);
-    const size_t n = static_cast<size_t>(_w) * _h;
+    _stride = _w + 2;
+    const size_t n = static_cast<size_t>(_stride) * (_h + 2);
     for (std::vector<float>* f : {&_u, &_v, &_d, &_t, &_u1, &_v1, &_d1, &_t1, &_div, &_p0, &_p1})
         f->assign(n, 0.f);
 }
@@ -88,8 +131,11 @@ void FluidGrid::Clear() {
 
 float FluidGrid::TotalDensity() const {
     double sum = 0.0;
-    for (float d : _d)
-        sum += d;
+    for (int y = 0; y < _h; ++y) {
+        const float* row = &_d[Index(0, y)];
+        for (int x = 0; x < _w; ++x)
+            sum += row[x];
+    }
     return static_cast<float>(sum);
 }
 
@@ -112,180 +158,142 @@ void FluidGrid::Step(float dt, std::span<const FluidSource> sources, const Fluid
     RunAllStages();
 }
 
-void FluidGrid::RunAllStages() {
-    RunStage(Stage::Sources, 0, 0, _h);
-    RunStage(Stage::AdvectVelocity, 0, 0, _h);
-    RunStage(Stage::Divergence, 0, 0, _h);
-    for (int k = 0; k < Iterations(); ++k)
-        RunStage(Stage::Jacobi, k, 0, _h);
-    RunStage(Stage::Project, 0, 0, _h);
-    RunStage(Stage::AdvectScalars, 0, 0, _h);
-    RunStage(Stage::CopyBack, 0, 0, _h);
-}
-
 JobHandle FluidGrid::ScheduleStep(float dt, std::span<const FluidSource> sources,
                                   const FluidSettings& settings, JobHandle dependsOn) {
     if (!(dt > 0.f) || !std::isfinite(dt) || _w == 0) return dependsOn;
     // A step still in flight reads the sources and settings that Prepare overwrites.
     Complete();
     Prepare(dt, sources, settings);
-    // The grid is small: the ~30 stages as row batches cost more in hand-overs between workers than
-    // they save, so the whole step is one job, running beside the rest of the frame.
+    if ((StepWork() <= InlineStepWork || JobScheduler::WorkerCount() == 0) && dependsOn.IsCompleted()) {
+        RunAllStages();
+        return {};
+    }
+    // Its stages as row batches would cost more in hand-overs between workers than they save, so
+    // the whole step is one job, running beside the rest of the frame.
     const JobHandle h = Jobs::Schedule(WholeStepJob{this}, dependsOn);
     _inFlight = h;
     return h;
 }
 
-namespace {
+void FluidGrid::RunAllStages() {
+    AddSources();
+    AdvectVelocity();
+    Divergence();
+    // Warm start: the pressure of the last step is a close guess for this one's. An even number of
+    // iterations leaves the result in _p0.
+    for (int k = 0; k < Iterations(); k += 2) {
+        Jacobi(_p0, _p1);
+        Jacobi(_p1, _p0);
+    }
+    Project();
+    AdvectScalars();
+    // The new scalars become the state; the old buffers are written over whole by the next step.
+    _d.swap(_d1);
+    _t.swap(_t1);
+}
 
-// Rows [rowStart, rowEnd) of a w x h grid: the wall rows, and the first and last cell of every other
-// row, through `edge` (the reads that must stay inside the grid); the cells between through
-// `inside(j)`, which sweeps i = 1 .. w - 2 with plain neighbours. Same cells in the same order as a
-// plain sweep, so the numbers do not change.
-template <class Edge, class Inside>
-void SweepRows(int w, int h, int rowStart, int rowEnd, const Edge& edge, const Inside& inside) {
-    for (int j = rowStart; j < rowEnd; ++j) {
-        if (j == 0 || j == h - 1) {
-            for (int i = 0; i < w; ++i)
-                edge(i, j);
-            continue;
-        }
-        edge(0, j);
-        inside(j);
-        edge(w - 1, j);
+void FluidGrid::AddSources() {
+    const int w = _w, h = _h;
+    const float dt = _dt;
+    // Each source reaches the cells within twice its radius: only that box is visited. Per cell the
+    // sources add in their order, as a sweep over every cell testing each source would.
+    for (int k = 0; k < _sourceCount; ++k) {
+        const FluidSource& src = _sources[static_cast<size_t>(k)];
+        const float r = std::max(src.Radius, 0.5f);
+        // A source with a non-finite value would turn the whole grid to NaN for good: it adds nothing.
+        const float sum =
+            src.Cell.x + src.Cell.y + r + src.Density + src.Temperature + src.Force.x + src.Force.y;
+        if (!std::isfinite(sum)) continue;
+        const float reach = 2.f * r;
+        const auto first = [](float v, int limit) {
+            return static_cast<int>(std::clamp(std::floor(v), 0.f, static_cast<float>(limit)));
+        };
+        const int i0 = first(src.Cell.x - reach, w), i1 = first(src.Cell.x + reach + 1.f, w);
+        const int j0 = first(src.Cell.y - reach, h), j1 = first(src.Cell.y + reach + 1.f, h);
+        for (int j = j0; j < j1; ++j)
+            for (int i = i0; i < i1; ++i) {
+                const float dx = static_cast<float>(i) - src.Cell.x, dy = static_cast<float>(j) - src.Cell.y;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 >= 4.f * r * r) continue;
+                const float weight = std::exp(-d2 / (r * r)) * dt;
+                const int c = Index(i, j);
+                _d[c] += src.Density * weight;
+                _t[c] += src.Temperature * weight;
+                _u[c] += src.Force.x * weight;
+                _v[c] += src.Force.y * weight;
+            }
+    }
+    // Hot gas rises, dense smoke sinks.
+    const float buoyancy = _settings.Buoyancy, weight = _settings.Weight;
+    for (int j = 0; j < h; ++j) {
+        const int row = Index(0, j);
+        float* v = _v.data() + row;
+        const float* t = _t.data() + row;
+        const float* d = _d.data() + row;
+        for (int i = 0; i < w; ++i)
+            v[i] += dt * (buoyancy * t[i] - weight * d[i]);
     }
 }
 
-}  // namespace
+void FluidGrid::AdvectVelocity() {
+    FillGhosts(_u, _w, _h, _stride, Edge::VelocityX);
+    FillGhosts(_v, _w, _h, _stride, Edge::VelocityY);
+    const float keep = std::exp(-std::max(_settings.VelocityDissipation, 0.f) * _dt);
+    Advection{_u.data(), _v.data(), _u.data(), _v.data(), _u1.data(), _v1.data(), keep, keep}.Run(
+        _w, _h, _stride, _dt);
+}
 
-void FluidGrid::RunStage(Stage stage, int iteration, int rowStart, int rowCount) {
-    const int w = _w, h = _h;
-    const float dt = _dt;
-    const int rowEnd = std::min(rowStart + rowCount, h);
-    switch (stage) {
-        case Stage::Sources: {
-            const FluidSettings& s = _settings;
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i) {
-                    const int c = Index(i, j);
-                    for (int k = 0; k < _sourceCount; ++k) {
-                        const FluidSource& src = _sources[static_cast<size_t>(k)];
-                        const float r = std::max(src.Radius, 0.5f);
-                        const float dx = static_cast<float>(i) - src.Cell.x,
-                                    dy = static_cast<float>(j) - src.Cell.y;
-                        const float d2 = dx * dx + dy * dy;
-                        if (d2 >= 4.f * r * r) continue;
-                        const float weight = std::exp(-d2 / (r * r)) * dt;
-                        _d[c] += src.Density * weight;
-                        _t[c] += src.Temperature * weight;
-                        _u[c] += src.Force.x * weight;
-                        _v[c] += src.Force.y * weight;
-                    }
-                    _v[c] += dt * (s.Buoyancy * _t[c] - s.Weight * _d[c]);
-                }
-            break;
-        }
-        case Stage::AdvectVelocity: {
-            const Field u{_u.data(), w, h}, v{_v.data(), w, h};
-            const float keep = std::exp(-std::max(_settings.VelocityDissipation, 0.f) * dt);
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i) {
-                    const int c = Index(i, j);
-                    const float x =
-                        std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, static_cast<float>(w) - 0.5f);
-                    const float y =
-                        std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, static_cast<float>(h) - 0.5f);
-                    _u1[c] = u.Sample(Edge::VelocityX, x, y) * keep;
-                    _v1[c] = v.Sample(Edge::VelocityY, x, y) * keep;
-                }
-            break;
-        }
-        case Stage::Divergence: {
-            const Field u{_u1.data(), w, h}, v{_v1.data(), w, h};
-            const auto edge = [&](int i, int j) {
-                _div[Index(i, j)] =
-                    0.5f * (u.Fetch(Edge::VelocityX, i + 1, j) - u.Fetch(Edge::VelocityX, i - 1, j) +
-                            v.Fetch(Edge::VelocityY, i, j + 1) - v.Fetch(Edge::VelocityY, i, j - 1));
-            };
-            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
-                // Inside the walls: plain neighbours, the same sums in the same order.
-                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
-                const float* uc = _u1.data() + row;
-                const float* vc = _v1.data() + row;
-                float* out = _div.data() + row;
-                for (int i = 1; i < w - 1; ++i)
-                    out[i] = 0.5f * (uc[i + 1] - uc[i - 1] + vc[i + w] - vc[i - w]);
-            });
-            break;
-        }
-        case Stage::Jacobi: {
-            const Field p{(iteration % 2 == 0 ? _p0 : _p1).data(), w, h};
-            std::vector<float>& out = iteration % 2 == 0 ? _p1 : _p0;
-            const auto edge = [&](int i, int j) {
-                out[Index(i, j)] = (p.Fetch(Edge::Pressure, i - 1, j) + p.Fetch(Edge::Pressure, i + 1, j) +
-                                    p.Fetch(Edge::Pressure, i, j - 1) + p.Fetch(Edge::Pressure, i, j + 1) -
-                                    _div[Index(i, j)]) *
-                                   0.25f;
-            };
-            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
-                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
-                const float* pc = p.Data + row;
-                const float* dc = _div.data() + row;
-                float* oc = out.data() + row;
-                for (int i = 1; i < w - 1; ++i)
-                    oc[i] = (pc[i - 1] + pc[i + 1] + pc[i - w] + pc[i + w] - dc[i]) * 0.25f;
-            });
-            break;
-        }
-        case Stage::Project: {
-            // An even number of iterations leaves the pressure in _p0.
-            const Field p{_p0.data(), w, h};
-            const auto edge = [&](int i, int j) {
-                const int c = Index(i, j);
-                _u[c] =
-                    _u1[c] - 0.5f * (p.Fetch(Edge::Pressure, i + 1, j) - p.Fetch(Edge::Pressure, i - 1, j));
-                _v[c] =
-                    _v1[c] - 0.5f * (p.Fetch(Edge::Pressure, i, j + 1) - p.Fetch(Edge::Pressure, i, j - 1));
-            };
-            SweepRows(w, h, rowStart, rowEnd, edge, [&](int j) {
-                const std::ptrdiff_t row = std::ptrdiff_t{j} * w;
-                const float* pc = p.Data + row;
-                const float* u1 = _u1.data() + row;
-                const float* v1 = _v1.data() + row;
-                float* uc = _u.data() + row;
-                float* vc = _v.data() + row;
-                for (int i = 1; i < w - 1; ++i) {
-                    uc[i] = u1[i] - 0.5f * (pc[i + 1] - pc[i - 1]);
-                    vc[i] = v1[i] - 0.5f * (pc[i + w] - pc[i - w]);
-                }
-            });
-            break;
-        }
-        case Stage::AdvectScalars: {
-            const Field d{_d.data(), w, h}, t{_t.data(), w, h};
-            const float keepD = std::exp(-std::max(_settings.DensityDissipation, 0.f) * dt);
-            const float keepT = std::exp(-std::max(_settings.TemperatureDissipation, 0.f) * dt);
-            for (int j = rowStart; j < rowEnd; ++j)
-                for (int i = 0; i < w; ++i) {
-                    const int c = Index(i, j);
-                    const float x =
-                        std::clamp(static_cast<float>(i) - dt * _u[c], -0.5f, static_cast<float>(w) - 0.5f);
-                    const float y =
-                        std::clamp(static_cast<float>(j) - dt * _v[c], -0.5f, static_cast<float>(h) - 0.5f);
-                    _d1[c] = d.Sample(Edge::Scalar, x, y) * keepD;
-                    _t1[c] = t.Sample(Edge::Scalar, x, y) * keepT;
-                }
-            break;
-        }
-        case Stage::CopyBack: {
-            const size_t begin = static_cast<size_t>(rowStart) * w, end = static_cast<size_t>(rowEnd) * w;
-            std::copy(_d1.begin() + static_cast<long>(begin), _d1.begin() + static_cast<long>(end),
-                      _d.begin() + static_cast<long>(begin));
-            std::copy(_t1.begin() + static_cast<long>(begin), _t1.begin() + static_cast<long>(end),
-                      _t.begin() + static_cast<long>(begin));
-            break;
+void FluidGrid::Divergence() {
+    FillGhosts(_u1, _w, _h, _stride, Edge::VelocityX);
+    FillGhosts(_v1, _w, _h, _stride, Edge::VelocityY);
+    const int s = _stride;
+    for (int j = 0; j < _h; ++j) {
+        const int row = Index(0, j);
+        const float* u = _u1.data() + row;
+        const float* v = _v1.data() + row;
+        float* out = _div.data() + row;
+        for (int i = 0; i < _w; ++i)
+            out[i] = 0.5f * (u[i + 1] - u[i - 1] + v[i + s] - v[i - s]);
+    }
+}
+
+void FluidGrid::Jacobi(std::vector<float>& from, std::vector<float>& to) {
+    FillGhosts(from, _w, _h, _stride, Edge::Scalar);
+    const int s = _stride;
+    for (int j = 0; j < _h; ++j) {
+        const int row = Index(0, j);
+        const float* p = from.data() + row;
+        const float* div = _div.data() + row;
+        float* out = to.data() + row;
+        for (int i = 0; i < _w; ++i)
+            out[i] = (p[i - 1] + p[i + 1] + p[i - s] + p[i + s] - div[i]) * 0.25f;
+    }
+}
+
+void FluidGrid::Project() {
+    FillGhosts(_p0, _w, _h, _stride, Edge::Scalar);
+    const int s = _stride;
+    for (int j = 0; j < _h; ++j) {
+        const int row = Index(0, j);
+        const float* p = _p0.data() + row;
+        const float* u1 = _u1.data() + row;
+        const float* v1 = _v1.data() + row;
+        float* u = _u.data() + row;
+        float* v = _v.data() + row;
+        for (int i = 0; i < _w; ++i) {
+            u[i] = u1[i] - 0.5f * (p[i + 1] - p[i - 1]);
+            v[i] = v1[i] - 0.5f * (p[i + s] - p[i - s]);
         }
     }
+}
+
+void FluidGrid::AdvectScalars() {
+    FillGhosts(_d, _w, _h, _stride, Edge::Scalar);
+    FillGhosts(_t, _w, _h, _stride, Edge::Scalar);
+    const float keepD = std::exp(-std::max(_settings.DensityDissipation, 0.f) * _dt);
+    const float keepT = std::exp(-std::max(_settings.TemperatureDissipation, 0.f) * _dt);
+    Advection{_u.data(), _v.data(), _d.data(), _t.data(), _d1.data(), _t1.data(), keepD, keepT}.Run(
+        _w, _h, _stride, _dt);
 }
 
 }  // namespace Engine

@@ -11,9 +11,9 @@
 //   5. everything fades (exponential dissipation per second).
 // Walls: the sides and the floor are closed (no flow through them); the top is open, so smoke that
 // rises out of the grid is gone.
-// Every stage reads only the buffers the previous stage wrote, so a stage may run its rows in any
-// order and on any thread: Step runs the stages inline, ScheduleStep as one worker job that runs
-// beside the frame, and both give the same numbers bit for bit.
+// Step runs the stages inline, ScheduleStep as one worker job that runs beside the frame (or at
+// once, when the step is too small to be worth a worker); both give the same numbers bit for bit.
+// Every field carries a ring of ghost cells that hold the edge rules, so no sweep tests for a border.
 // Usage:
 //   FluidGrid grid(48, 64);
 //   FluidSource src{.Cell = {24, 4}, .Radius = 3, .Density = 4, .Temperature = 8};
@@ -23,7 +23,10 @@
 // Clear and the destructor complete it themselves.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -62,9 +65,24 @@ struct FluidSettings {
     }
 };
 
+// One field of the grid: `Width` x `Height` cells, row y at Row(y) (rows bottom up).
+struct FluidFieldView {
+    const float* Data = nullptr;
+    int Width = 0, Height = 0;
+    int Stride = 0;  // floats from one row to the next
+
+    const float* Row(int y) const { return Data + std::ptrdiff_t{y} * Stride; }
+    float operator()(int x, int y) const { return Row(y)[x]; }
+};
+
 class FluidGrid {
 public:
     static constexpr int MaxSources = 16;
+    // A step of at most this much work (cells times sweeps over them) runs on the calling thread
+    // even when scheduled: the shipped flame's 64 x 64 cells with 10 pressure iterations (about
+    // 40 us) cost less here than a worker's wake-up (40 us on a busy machine) plus the step on a
+    // worker core whose caches hold none of the grid (2-3 times as long, measured).
+    static constexpr int InlineStepWork = 1 << 17;
 
     FluidGrid() = default;
     FluidGrid(int width, int height) { Resize(width, height); }
@@ -81,8 +99,9 @@ public:
 
     // Runs one step now, on this thread. Sources beyond MaxSources are ignored.
     void Step(float dt, std::span<const FluidSource> sources, const FluidSettings& settings);
-    // Queues one step as jobs after `dependsOn`; the sources and settings are copied. A step still in
-    // flight is completed first.
+    // Queues one step as a job after `dependsOn`; the sources and settings are copied. A step still
+    // in flight is completed first. A small step (InlineStepWork) with nothing to wait for, or any
+    // step without workers, runs now and returns a completed handle.
     JobHandle ScheduleStep(float dt, std::span<const FluidSource> sources, const FluidSettings& settings,
                            JobHandle dependsOn = {});
     // Waits for the scheduled step, if any.
@@ -92,31 +111,33 @@ public:
     float Temperature(int x, int y) const { return _t[Index(x, y)]; }
     glm::vec2 Velocity(int x, int y) const { return {_u[Index(x, y)], _v[Index(x, y)]}; }
     float TotalDensity() const;
-    const std::vector<float>& DensityField() const { return _d; }
-    const std::vector<float>& TemperatureField() const { return _t; }
-    const std::vector<float>& VelocityXField() const { return _u; }
-    const std::vector<float>& VelocityYField() const { return _v; }
+    FluidFieldView DensityField() const { return View(_d); }
+    FluidFieldView TemperatureField() const { return View(_t); }
+    FluidFieldView VelocityXField() const { return View(_u); }
+    FluidFieldView VelocityYField() const { return View(_v); }
 
-    // One stage over rows [rowStart, rowStart + rowCount); public for the job wrappers.
-    enum class Stage : uint8_t {
-        Sources,
-        AdvectVelocity,
-        Divergence,
-        Jacobi,
-        Project,
-        AdvectScalars,
-        CopyBack
-    };
-    void RunStage(Stage stage, int iteration, int rowStart, int rowCount);
-    // Every stage of one step over all rows, in order.
+    // Every stage of one step, in order (what the scheduled job runs).
     void RunAllStages();
 
 private:
-    int Index(int x, int y) const { return y * _w + x; }
+    // Every field carries a ring of ghost cells around the grid, refilled from the edge rules
+    // before a stage reads it, so the sweeps and the bilinear taps never test for the border.
+    int Index(int x, int y) const { return (y + 1) * _stride + x + 1; }
+    FluidFieldView View(const std::vector<float>& f) const {
+        return {f.data() + Index(0, 0), _w, _h, _stride};
+    }
     void Prepare(float dt, std::span<const FluidSource> sources, const FluidSettings& settings);
-    int Iterations() const { return (_settings.PressureIterations + 1) / 2 * 2; }
+    int Iterations() const { return (std::clamp(_settings.PressureIterations, 0, 1 << 20) + 1) / 2 * 2; }
+    // Sweeps of one step over the grid: the pressure iterations and the other five stages' six.
+    int64_t StepWork() const { return int64_t{_w} * _h * (Iterations() + 6); }
+    void AddSources();
+    void AdvectVelocity();
+    void Divergence();
+    void Jacobi(std::vector<float>& from, std::vector<float>& to);
+    void Project();
+    void AdvectScalars();
 
-    int _w = 0, _h = 0;
+    int _w = 0, _h = 0, _stride = 0;
     // Current state.
     std::vector<float> _u, _v, _d, _t;
     // Advected velocity before projection, the new scalars, divergence, pressure (two for Jacobi).

@@ -227,8 +227,10 @@ Engine::JobHandle SnowMeltingSystem::ScheduleVertices(BattleState& battleState, 
             job.Execute(k);
         return {};
     }
-    // One parallel loop over the patches, in as many pieces as there are threads to run them.
-    const int pieces = Engine::JobScheduler::WorkerCount() + 1;
+    // One parallel loop over the patches, in a few pieces for each thread that can run them: the
+    // main thread takes pieces as soon as it waits, so while the workers wake up it does the work
+    // itself, and at the end it waits for one small piece at most, never for a worker's whole share.
+    const int pieces = (Engine::JobScheduler::WorkerCount() + 1) * PiecesPerThread;
     const int perPiece = std::max(MinPatchesPerPiece, (refreshed.Length() + pieces - 1) / pieces);
     return Engine::Jobs::ScheduleParallelFor(job, refreshed.Length(), perPiece);
 }

@@ -34,8 +34,9 @@ public:
     // 50 us, a level's first refresh) and anything the flame touches in a frame. Waking workers for
     // less costs more than it saves; only larger fields go to them.
     static constexpr int InlineVertexLimit = 16384;
-    // Patches per piece of the parallel vertex loop, at least.
+    // Patches per piece of the parallel vertex loop, at least, and pieces per thread.
     static constexpr int MinPatchesPerPiece = 2;
+    static constexpr int PiecesPerThread = 4;
 
     // The vertex heights of the patches named in Refreshed (indices into Patches), one patch per
     // index; each writes only its own patch's vertices.

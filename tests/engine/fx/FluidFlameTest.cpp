@@ -1,6 +1,9 @@
 #include "engine/fx/FluidFlame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +19,16 @@ namespace Engine {
 namespace {
 
 constexpr float Frame = 1.f / 60.f;
+
+// Every cell of the four fields, row by row: density, temperature, velocity x and y.
+std::vector<float> Cells(const FluidGrid& g) {
+    std::vector<float> cells;
+    for (const FluidFieldView f :
+         {g.DensityField(), g.TemperatureField(), g.VelocityXField(), g.VelocityYField()})
+        for (int y = 0; y < f.Height; ++y)
+            cells.insert(cells.end(), f.Row(y), f.Row(y) + f.Width);
+    return cells;
+}
 
 // A gun-like set-up: the container with one emitter near its bottom, pushing up.
 struct FlameRig {
@@ -111,11 +124,7 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         rig.Emitter->GetTransform().SetLocalPosition({0.05f, -0.25f, 0.f});
         rig.Frames(20);
         const FluidGrid& g = rig.Flame->Grid();
-        std::vector<float> state = g.DensityField();
-        state.insert(state.end(), g.TemperatureField().begin(), g.TemperatureField().end());
-        state.insert(state.end(), g.VelocityXField().begin(), g.VelocityXField().end());
-        state.insert(state.end(), g.VelocityYField().begin(), g.VelocityYField().end());
-        return state;
+        return Cells(g);
     };
     const std::vector<float> inline0 = run(0);
     const std::vector<float> threaded = run(4);
@@ -127,16 +136,51 @@ TEST(FluidFlame, TheScheduledStepGivesTheSameResultWithAndWithoutWorkers) {
         sum += std::abs(v);
     EXPECT_GT(sum, 1.f);
 
-    // The inline step is the same computation as the scheduled one.
-    FluidGrid a(24, 32), b(24, 32);
-    const FluidSource src{
-        .Cell = {12, 4}, .Radius = 2.f, .Density = 5.f, .Temperature = 9.f, .Force = {1.f, 3.f}};
-    for (int i = 0; i < 10; ++i) {
-        a.Step(Frame, {&src, 1}, {});
-        b.ScheduleStep(Frame, {&src, 1}, {}).Complete();
+    // The inline step is the same computation as the scheduled one, on a grid small enough to run
+    // where it is scheduled and on one large enough to go to a worker.
+    JobScheduler::Init(2);
+    for (const int size : {32, 128}) {
+        FluidGrid a(size * 3 / 4, size), b(size * 3 / 4, size);
+        const FluidSource src{.Cell = {size * 0.375f, 4},
+                              .Radius = 2.f,
+                              .Density = 5.f,
+                              .Temperature = 9.f,
+                              .Force = {1.f, 3.f}};
+        bool queued = false;
+        for (int i = 0; i < 10; ++i) {
+            a.Step(Frame, {&src, 1}, {});
+            const JobHandle h = b.ScheduleStep(Frame, {&src, 1}, {});
+            queued = queued || h != JobHandle{};
+            h.Complete();
+        }
+        EXPECT_TRUE(Cells(a) == Cells(b)) << size;
+        EXPECT_EQ(queued, size > 32) << "a small step runs where it is scheduled, a large one on a worker";
     }
-    EXPECT_TRUE(a.DensityField() == b.DensityField());
-    EXPECT_TRUE(a.VelocityYField() == b.VelocityYField());
+    JobScheduler::Shutdown();
+}
+
+TEST(FluidFlame, ASourceWithANonFiniteValueAddsNothing) {
+    // One broken emitter (a degenerate transform, a wild prefab value) must not poison the grid:
+    // NaN never fades, so the flame would be lost for good.
+    const FluidSource good{
+        .Cell = {12, 4}, .Radius = 2.f, .Density = 5.f, .Temperature = 9.f, .Force = {1.f, 3.f}};
+    FluidGrid clean(24, 32);
+    for (int i = 0; i < 20; ++i)
+        clean.Step(Frame, {&good, 1}, {});
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    FluidSource bad[5] = {good, good, good, good, good};
+    bad[0].Cell.x = nan;
+    bad[1].Radius = nan;
+    bad[2].Density = inf;
+    bad[3].Force = {inf, 0.f};
+    bad[4].Temperature = -inf;
+    for (const FluidSource& b : bad) {
+        FluidGrid g(24, 32);
+        const FluidSource both[] = {b, good};
+        for (int i = 0; i < 20; ++i)
+            g.Step(Frame, both, {});
+        EXPECT_TRUE(Cells(g) == Cells(clean)) << "source " << (&b - bad);
+    }
 }
 
 TEST(FluidFlame, CopiesTheOrientationOfItsProjectionSource) {
@@ -218,6 +262,32 @@ TEST(FluidFlame, TheFireRampRunsFromDarkRedToWhiteAndPaintsTheTexture) {
     EXPECT_GT(px[0], 200);
     EXPECT_GT(px[3], 100);
     EXPECT_EQ(t->Pixels()[3], 0) << "the top-left corner stays clear";
+}
+
+TEST(FluidFlame, EveryTexelIsTheRampColourOfItsCellsHeatWithinAByte) {
+    // The texture is painted from a table of ramp steps; each texel must still be the ramp's colour
+    // for its own cell (rows flipped), scaled by the intensity, with the smoke as alpha.
+    FlameRig rig;
+    rig.Frames(45);
+    const FluidGrid& g = rig.Flame->Grid();
+    const Gfx::Texture* t = Gfx::Texture::Get(rig.Flame->FlameTexture());
+    ASSERT_NE(t, nullptr);
+    // The texture shows the step before the one in flight: take the grid as it was shown.
+    rig.Flame->RefreshTexture();
+    constexpr float HeatScale = 2.f, Intensity = 1.2f, Opacity = 1.5f;  // the component's defaults
+    const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    int worst = 0, hot = 0;
+    for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x) {
+            const glm::vec4 c = FluidFlame::FireColor(g.Temperature(x, y) / HeatScale) * Intensity;
+            const uint8_t* px = &t->Pixels()[(size_t(g.Height() - 1 - y) * g.Width() + x) * 4];
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(px[k] - byte(c[k])));
+            EXPECT_EQ(px[3], byte(g.Density(x, y) * Opacity)) << x << "," << y;
+            hot += g.Temperature(x, y) > 0.5f ? 1 : 0;
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(hot, 20) << "the picture holds a real flame";
 }
 
 }  // namespace

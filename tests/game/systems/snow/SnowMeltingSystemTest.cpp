@@ -282,6 +282,37 @@ TEST(SnowMeltingSystem, IncrementalRefreshMatchesAFullRefresh) {
     Engine::JobScheduler::Shutdown();
 }
 
+TEST(SnowMeltingSystem, AFieldTooLargeToRefreshInlineGetsTheSameHeightsFromTheWorkers) {
+    // The shipped patch shape on the 15 x 15 stress field: more vertices than the inline limit, so
+    // with workers the refresh is the parallel loop over the patches, in pieces.
+    SnowMeltingSetup setup;
+    setup.Grid = {8, 8};
+    setup.Height = {0.0f, 0.6f};
+    setup.Size = {4.0f, 4.0f};
+    setup.GridResolution = 17;
+    const auto heights = [&](int workers) {
+        Engine::JobScheduler::Init(workers);
+        std::vector<float> all;
+        {
+            TestSnowField field(setup, {15, 15});
+            field.Aim({0.5f, 0.5f, 0.3f}, {1.0f, 0.0f, 0.0f});
+            Frame(field, Mode::Full, 0.2f);
+            EXPECT_GT(field.Battle.UpdatedSnowGrids.Length() * 17 * 17, SnowMeltingSystem::InlineVertexLimit);
+            CompleteQueuedJobs();
+            for (int id = 0; id < 225; ++id)
+                for (const SnowVertex& v : field.Patch(id).Vertices)
+                    all.push_back(v.Position.y);
+        }
+        Engine::JobScheduler::Shutdown();
+        return all;
+    };
+    const std::vector<float> inline0 = heights(0);
+    ASSERT_EQ(inline0.size(), 225u * 17 * 17);
+    EXPECT_TRUE(inline0 == heights(3));
+    EXPECT_LT(*std::min_element(inline0.begin(), inline0.end()), 0.3f) << "the flame melted a hollow";
+    EXPECT_GT(*std::max_element(inline0.begin(), inline0.end()), 0.3f);
+}
+
 TEST(SnowMeltingSystem, OnlyPlayMeltsAndRefreshesTheSnow) {
     Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets");
     Engine::Scene scene;
