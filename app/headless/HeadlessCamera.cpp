@@ -52,6 +52,8 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size, RenderQuality qu
         return false;
     }
     Engine::Problems problems;
+    _renderer.SetCompileContexts([gl = _gl.get()] { return gl->CreateShared(); },
+                                 GameRenderer::DefaultCompileThreads());
     if (!_renderer.Init(game, _gl->DrawableSize(), problems, quality)) {
         problems.Print(std::cerr);
         _gl.reset();

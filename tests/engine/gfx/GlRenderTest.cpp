@@ -383,6 +383,91 @@ TEST_F(GlRenderTest, CompileErrorsInAndAfterAnIncludeNameTheirFileAndLine) {
     EXPECT_NE(report.find("world/Bad.shader:8"), std::string::npos) << report;
 }
 
+// The warm-up records a frame's draws without making them, then builds their programs (on shared
+// contexts' threads, or here without) and translates each for every distinct state it was drawn
+// with; the frame drawn afterwards is the same picture, built nothing more, and a program that does
+// not compile is reported once from whichever thread built it.
+TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheSamePicture) {
+    const ShaderHandle lit = LoadShader("Lit.shader");
+    ASSERT_TRUE(lit);
+    const ShaderHandle bad = Shader::FromSource(
+        "#pass Broken\n#vertex\nvoid main() { gl_Position = vec4(0.0); }\n"
+        "#fragment\nout vec4 c;\nvoid main() { c = undefinedThing; }\n",
+        "Bad.shader");
+    shaders.push_back(bad);
+    auto red = std::make_shared<Material>(lit, "Red");
+    red->SetColor("_BaseColor", {0.9f, 0.1f, 0.1f, 1.f});
+    Add(Keep(Primitives::Plane(20.f)), red, glm::mat4(1.f));
+    Add(Keep(Primitives::Cube()), red, glm::translate(glm::mat4(1.f), {0, 0.5f, 0}));
+    Material broken(bad);
+    Shader::SetGlobalVector(Shader::PropertyToID("_LightDirection"), {0.f, 1.f, -0.5f, 0.f});
+    Shader::SetGlobalVector(Shader::PropertyToID("_LightColor"), {1.f, 1.f, 1.f, 1.f});
+    Shader::SetGlobalVector(Shader::PropertyToID("_Ambient"), {0.2f, 0.2f, 0.2f, 1.f});
+    camera.Position = {0, 3, -5};
+    camera.Rotation = Math::EulerToQuaternion({25, 0, 0});
+    const RenderTargetHandle hdr = Target({.Width = W, .Height = H, .Format = TextureFormat::RGBA16F});
+    // The scene into a float target, then into the backbuffer: two states of one program; the
+    // second object in each repeats a state already seen.
+    auto frame = [&] {
+        CullingResults cull;
+        EXPECT_TRUE(context->Cull(camera, 20.f, cull));
+        context->SetupCameraProperties(camera);
+        for (const RenderTargetIdentifier target :
+             {RenderTargetIdentifier(hdr), RenderTargetIdentifier::CameraTarget()}) {
+            CommandList cmd;
+            cmd.SetRenderTarget(target);
+            cmd.ClearRenderTarget(true, true, {0.f, 0.f, 0.4f, 1.f});
+            context->ExecuteCommandList(cmd);
+            context->DrawRenderers(cull,
+                                   DrawingSettings(ShaderTagId("Forward"), SortingCriteria::CommonOpaque),
+                                   FilteringSettings{RenderQueueRange::Opaque()});
+        }
+        CommandList cmd;
+        cmd.DrawFullScreenTriangle(broken, 0);
+        context->ExecuteCommandList(cmd);
+        context->Submit();
+        return Read({});
+    };
+    const glm::ivec2 top = Screen({0, 1, 0.25f});
+
+    for (const int threads : {0, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " shared contexts");
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        context = std::make_unique<RenderContext>(*device);
+        std::vector<std::unique_ptr<SharedGlContext>> contexts;
+        for (int i = 0; i < threads; ++i)
+            if (auto shared = s_gl->CreateShared()) contexts.push_back(std::move(shared));
+        if (static_cast<int>(contexts.size()) != threads)
+            GTEST_SKIP() << "the driver will not share contexts";
+        LogCapture log;
+        device->BeginWarmUp();
+        const Picture recorded = frame();
+        // Recorded, not drawn: the clear colour everywhere, the box too.
+        EXPECT_NEAR(recorded.Mean(top.x, top.y, 1).b, 0.4f, 0.01f);
+        EXPECT_LT(recorded.Mean(top.x, top.y, 1).r, 0.01f);
+        EXPECT_EQ(log.Count("Shader compile error"), 0);
+        EXPECT_EQ(device->EndWarmUp(contexts), 1);
+        EXPECT_FALSE(device->WarmingUp());
+        EXPECT_EQ(log.Count("Shader compile error"), 1);
+        EXPECT_EQ(log.Count("Bad.shader pass 'Broken'"), 1);
+        ASSERT_EQ(device->ProgramBuildTimes().size(), 1u);
+        EXPECT_EQ(device->ProgramBuildTimes()[0].States, 2);
+        EXPECT_NE(device->ProgramBuildTimes()[0].Label.find("pass 'Forward'"), std::string::npos);
+        const int programs = device->CompiledProgramCount();
+        const uint64_t draws = device->DrawsMade();
+
+        const Picture drawn = frame();
+        EXPECT_GT(drawn.Mean(top.x, top.y, 1).r, 0.6f);
+        EXPECT_LT(drawn.Mean(top.x, top.y, 1).g, 0.2f);
+        EXPECT_NEAR(drawn.Mean(W / 2, H - 3).b, 0.4f, 0.01f);  // the sky keeps the clear colour
+        EXPECT_EQ(device->CompiledProgramCount(), programs);
+        EXPECT_EQ(device->DrawsMade(), draws + 4);
+        EXPECT_EQ(log.Count("Shader compile error"), 1);
+        contexts.clear();
+    }
+}
+
 // A program linked once is kept as the driver's binary; a fresh device (the next start) loads it
 // instead of compiling and draws the same; a damaged file is left aside and the program compiled.
 TEST_F(GlRenderTest, ProgramBinariesAreCachedAndDamagedOnesRebuilt) {
