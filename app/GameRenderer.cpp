@@ -137,8 +137,10 @@ bool GameRenderer::IsPipelineShader(const Engine::Gfx::Shader& shader) {
 }
 
 int GameRenderer::DefaultCompileThreads() {
+    // A third of the cores, at most four: on a software renderer each thread takes about 4 MB more
+    // at the warm-up's peak, and beyond four the start gets little quicker.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores / 2, 0, 6);
+    return std::clamp(cores / 3, 0, 4);
 }
 
 int GameRenderer::WarmUp(glm::ivec2 size) {

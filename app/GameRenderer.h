@@ -84,7 +84,7 @@ public:
         _makeContext = std::move(make);
         _compileThreads = count;
     }
-    // How many compile threads suit this machine: some of its cores, never all of them.
+    // How many compile threads suit this machine: a third of its cores, at most four.
     static int DefaultCompileThreads();
     // $XDG_CACHE_HOME/pellow/programs, else ~/.cache/pellow/programs; empty without either.
     static std::filesystem::path DefaultProgramCache();

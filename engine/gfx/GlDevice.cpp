@@ -408,6 +408,8 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
         g.Version = tex->Version();
         return &g;
     }
+    // Its pixels went with an upload to another device: read them again.
+    if (!tex->IsReadable()) tex->ReloadPixels();
     const TextureDesc& d = tex->Desc();
     const UploadClock clock{_uploadSeconds};
     if (g.Tex && g.HandleId != h.Id) {
@@ -1286,10 +1288,17 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
     const auto length = [](const WarmJob* j) { return j->Sources[0].size() + j->Sources[1].size(); };
 
     // Runs work(i) for every i below count on one thread per context and on this one (on the
-    // device's context), each taking the next i; a context that cannot be made current leaves
-    // its share to the others.
-    const auto spread = [&](size_t count, const std::function<void(size_t, WarmJob::Scratch&)>& work) {
+    // device's context), each taking the next i; this thread takes none from `ownLimit` on while
+    // other threads run, and whatever a context that could not be made current left.
+    const auto spread = [&](size_t count, size_t ownLimit,
+                            const std::function<void(size_t, WarmJob::Scratch&)>& work) {
         std::atomic<size_t> next{0};
+        const auto take = [&](size_t limit) {
+            size_t i = next.load();
+            while (i < limit && !next.compare_exchange_weak(i, i + 1)) {
+            }
+            return i < limit ? i : count;
+        };
         std::vector<std::thread> threads;
         threads.reserve(contexts.size());
         for (const auto& context : contexts)
@@ -1297,7 +1306,7 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
                 if (!c->MakeCurrent()) return;
                 WarmJob::Scratch s;
                 s.Begin(true);
-                for (size_t i; (i = next.fetch_add(1)) < count;)
+                for (size_t i; (i = take(count)) < count;)
                     work(i, s);
                 s.End();
                 glFinish();
@@ -1307,11 +1316,13 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         glGetIntegerv(GL_VIEWPORT, viewport);
         WarmJob::Scratch s;
         s.Begin(false);
-        for (size_t i; (i = next.fetch_add(1)) < count;)
+        for (size_t i; (i = take(threads.empty() ? count : std::min(ownLimit, count))) < count;)
             work(i, s);
-        s.End();
         for (std::thread& t : threads)
             t.join();
+        for (size_t i; (i = take(count)) < count;)
+            work(i, s);
+        s.End();
         glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         ApplyDepthBias(_bias, _slopeBias);
@@ -1330,7 +1341,7 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         for (WarmJob* j : builds)
             j->Finish();
     } else {
-        spread(builds.size(), [&](size_t i, WarmJob::Scratch&) {
+        spread(builds.size(), builds.size(), [&](size_t i, WarmJob::Scratch&) {
             builds[i]->Start();
             builds[i]->Finish();
         });
@@ -1372,7 +1383,13 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         if (a->Draws.size() != b->Draws.size()) return a->Draws.size() > b->Draws.size();
         return length(a) > length(b);
     });
-    spread(translations.size(), [&](size_t i, WarmJob::Scratch& s) { translations[i]->Translate(s); });
+    // This thread's context keeps what the driver makes for the draws it translates: only the
+    // recorded ones, which the first picture uses; empty prime draws go to the other contexts,
+    // whose driver state goes with them.
+    const size_t recorded = static_cast<size_t>(std::count_if(
+        translations.begin(), translations.end(), [](const WarmJob* j) { return j->Draws[0].Recorded; }));
+    spread(translations.size(), recorded,
+           [&](size_t i, WarmJob::Scratch& s) { translations[i]->Translate(s); });
 
     for (auto& j : jobs) {
         j->Program->Job = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/gfx/Primitives.h"
 #include "engine/gfx/RenderContext.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/sdl/GlContext.h"
 
@@ -466,6 +467,67 @@ TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheS
         EXPECT_EQ(log.Count("Shader compile error"), 1);
         contexts.clear();
     }
+}
+
+// A PNG's pixels are dropped once the device has them; a new device (a renderer made again) reads
+// the file once more and draws the same picture, and a file gone since is one error and no crash.
+TEST_F(GlRenderTest, LoadedTexturesDropTheirPixelsAndANewDeviceReadsTheFileAgain) {
+    const std::filesystem::path dir = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "gfx";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "reload-orange.png").string();
+    std::vector<uint8_t> orange(8 * 8 * 4);
+    for (size_t i = 0; i < orange.size(); i += 4) {
+        orange[i] = 240;
+        orange[i + 1] = 140;
+        orange[i + 2] = 20;
+        orange[i + 3] = 255;
+    }
+    ASSERT_TRUE(WritePng(file, 8, 8, orange));
+    const TextureHandle texture = Texture::LoadPng(file);
+    ASSERT_NE(texture, Texture::Missing());
+    const ShaderHandle shader = Shader::FromSource(
+        "#pass Show\nZTest Always\nCull Off\n#vertex\nvoid main() {\n"
+        "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+        "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n}\n"
+        "#fragment\nuniform sampler2D _MainTex;\nout vec4 c;\n"
+        "void main() { c = texture(_MainTex, vec2(0.5)); }\n",
+        "Show.shader");
+    shaders.push_back(shader);
+    Material m(shader);
+    m.SetTexture("_MainTex", texture);
+    auto draw = [&] {
+        CommandList cmd;
+        cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget());
+        cmd.ClearRenderTarget(true, true, {0.f, 0.f, 0.f, 1.f});
+        cmd.DrawFullScreenTriangle(m, 0);
+        context->ExecuteCommandList(cmd);
+        context->Submit();
+        return Read({}).Mean(W / 2, H / 2);
+    };
+    auto fresh = [&] {
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        context = std::make_unique<RenderContext>(*device);
+    };
+    EXPECT_TRUE(Texture::Get(texture)->IsReadable());
+    const glm::vec4 first = draw();
+    EXPECT_NEAR(first.r, 240.f / 255.f, 0.02f);
+    EXPECT_NEAR(first.g, 140.f / 255.f, 0.02f);
+    EXPECT_FALSE(Texture::Get(texture)->IsReadable());
+    EXPECT_TRUE(Texture::Get(texture)->Pixels().empty());
+
+    fresh();
+    const glm::vec4 again = draw();
+    EXPECT_NEAR(again.r, first.r, 0.01f);
+    EXPECT_NEAR(again.g, first.g, 0.01f);
+    EXPECT_TRUE(Texture::Get(texture)->Pixels().empty()) << "dropped again after the new upload";
+
+    std::filesystem::remove(file);
+    fresh();
+    LogCapture log;
+    draw();
+    EXPECT_EQ(log.Count("reload-orange.png"), 1);
+    Texture::Destroy(texture);
 }
 
 // A program linked once is kept as the driver's binary; a fresh device (the next start) loads it
