@@ -16,10 +16,12 @@
 // PrepareProgram or by a draw) are queued instead of built and draws are recorded instead of made,
 // with the state each would be drawn with. EndWarmUp builds the queued programs and draws each once
 // with every recorded state into a 1x1 target of the same formats (a program nothing drew with gets
-// the empty prime draw). Given shared contexts, the work is spread over one thread per context;
-// the driver's shader cache hands the translated code back to the device's context, whose first
-// real draws then find it. Without contexts it is done on the calling thread, compiles all issued
-// before any status is asked for (which lets a browser or a threaded driver compile in parallel).
+// the empty prime draw). Given shared contexts, the work is spread over one thread per context and
+// the calling thread (which takes recorded draws only, so its context keeps no unused translations);
+// llvmpipe's on-disk shader cache hands what the other contexts translated to the device's context,
+// whose first real draws then load it instead of compiling (with that cache turned off they compile
+// again). Without contexts it is all done on the calling thread, every compile issued before any
+// status is asked for (which lets a browser or a threaded driver compile them side by side).
 //
 // Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
 // driver binary under dir, named by a hash of its sources; the next run loads it instead of
@@ -49,6 +51,7 @@ namespace Engine::Gfx {
 // A GL context that shares programs, textures, samplers and buffers with the device's, for building
 // programs on another thread. Made on the device's thread (which stays current on its own context),
 // current on one other thread between MakeCurrent and Release, destroyed on the device's thread.
+// Release is the last thing that thread does with the platform: it may free the thread's storage.
 // Its default framebuffer has the same format as the device's.
 struct TextureBinding;
 class Shader;

@@ -74,7 +74,12 @@ public:
     SdlSharedContext(const SdlSharedContext&) = delete;
     SdlSharedContext& operator=(const SdlSharedContext&) = delete;
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(_window, _context) == 0; }
-    void Release() override { SDL_GL_MakeCurrent(_window, nullptr); }
+    // On the thread that made it current, which is about to end: SDL keeps the current window and
+    // context per thread, and a thread it did not start must free that storage itself.
+    void Release() override {
+        SDL_GL_MakeCurrent(_window, nullptr);
+        SDL_TLSCleanup();
+    }
 
 private:
     SDL_Window* _window;
