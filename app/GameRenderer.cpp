@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
@@ -135,27 +136,43 @@ bool GameRenderer::IsPipelineShader(const Engine::Gfx::Shader& shader) {
     return shader.Name().starts_with("Hidden/");
 }
 
+int GameRenderer::DefaultCompileThreads() {
+    // A third of the cores, at most four: on a software renderer each thread takes about 4 MB more
+    // at the warm-up's peak, and beyond four the start gets little quicker.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 3, 0, 4);
+}
+
 int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
     _warm = true;
-    (void)size;
+    _device->BeginWarmUp();
     // The keywords the pipeline sets while drawing (the shadow filter), set now.
     if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
         Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
-    int built = 0;
     const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
     for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
         const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
         // The pipeline's own full-screen shaders hold a pass for every setting (each tonemapper, FXAA
-        // with and without luma, each bloom combine), but its settings are fixed for the run: their
-        // programs are built by the first frame, which Render draws right after the warm-up, and only
-        // the passes the settings select are built (about half of them; ~135 ms and 1 MB of driver
-        // memory each on a software renderer).
+        // with and without luma, each bloom combine), but its settings are fixed for the run: the
+        // recorded first picture asks for the passes the settings select, and only those are built
+        // (about half of them; ~135 ms and 1 MB of driver memory each on a software renderer).
         if (IsPipelineShader(*shader)) continue;
         for (int pass = 0; pass < shader->PassCount(); ++pass)
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
-                built += _device->PrepareProgram(handle, pass, variant) ? 1 : 0;
+                _device->PrepareProgram(handle, pass, variant);
     }
+    // The first picture, recorded: the pipeline's passes its settings select and the state of every
+    // draw, for the device to build and translate with the rest.
+    DrawFrame(size);
+    std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
+    for (int i = 0; i < _compileThreads && _makeContext; ++i)
+        if (auto context = _makeContext())
+            contexts.push_back(std::move(context));
+        else
+            break;
+    const int built = _device->EndWarmUp(contexts);
+    contexts.clear();
     // The driver's compilers leave a heap of freed working memory behind.
     Engine::ProcessMemory::ReleaseFreeMemory();
     return built;

@@ -9,8 +9,10 @@
 // No shader compiles during play: before its first picture of the game the renderer builds every
 // program variant the loaded shaders can reach under the pipeline's keywords (WarmUp), behind the
 // loading picture when presenting; the pipeline's own full-screen shaders get only the passes its
-// settings select, built by that first picture. With a program cache folder set, the driver's binaries of
-// those programs are kept there and the next start loads them instead of compiling.
+// settings select. The warm-up records the first picture's draws without making them, so the device
+// builds those programs with the rest and has the driver translate each for the state it is drawn
+// with (see GlDevice), on a few threads when the host gives shared contexts. With a program cache folder set,
+// the driver's binaries of those programs are kept there and the next start loads them instead of compiling.
 //
 // Memory: after warm-up and when the drawn level changes, the allocator's free pages are handed
 // back (ProcessMemory::ReleaseFreeMemory), about a millisecond each.
@@ -75,6 +77,15 @@ public:
     bool WarmedUp() const { return _warm; }
     // Set before Init; empty (the default) keeps no binaries.
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
+    // Contexts sharing the renderer's, made (on this thread) for the warm-up only: its programs are
+    // built and translated on one thread per context, then the contexts are destroyed. Without
+    // (the default, or when `make` gives none) everything is built on this thread.
+    void SetCompileContexts(Engine::Gfx::SharedGlContextMaker make, int count) {
+        _makeContext = std::move(make);
+        _compileThreads = count;
+    }
+    // How many compile threads suit this machine: a third of its cores, at most four.
+    static int DefaultCompileThreads();
     // $XDG_CACHE_HOME/pellow/programs, else ~/.cache/pellow/programs; empty without either.
     static std::filesystem::path DefaultProgramCache();
     // Releases every GL resource; call while the context is still current.
@@ -92,6 +103,8 @@ private:
     std::unique_ptr<Engine::UI::UIRenderer> _ui;
     RenderQuality _quality = RenderQuality::Auto;
     std::filesystem::path _programCache;
+    Engine::Gfx::SharedGlContextMaker _makeContext;
+    int _compileThreads = 0;
     bool _warm = false;
     bool _loadingShown = false;
     int _drawnLevel = -1;  // the level of the last picture, so a level change is seen once

@@ -27,6 +27,7 @@
 #include "engine/host/QuitSignal.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/Memory.h"
+#include "engine/platform/sdl/GlContext.h"
 #include "engine/platform/sdl/SdlHost.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EventSystem.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
                          const auto quality = Tessel::Pellow::App::ParseRenderQuality(options.Quality)
                                                   .value_or(Tessel::Pellow::App::RenderQuality::Auto);
                          renderer.SetProgramCache(Tessel::Pellow::App::GameRenderer::DefaultProgramCache());
+                         renderer.SetCompileContexts(
+                             [&host] { return host.Context().CreateShared(); },
+                             Tessel::Pellow::App::GameRenderer::DefaultCompileThreads());
                          if (!renderer.Init(game, host.DrawableSize(), renderProblems, quality)) {
                              renderProblems.Print(std::cerr);
                              return 2;

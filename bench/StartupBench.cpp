@@ -5,7 +5,11 @@
 //   warm: both caches as the previous run left them.
 // Prints the median, minimum and maximum of each over the runs.
 //
-//   StartupBench [--runs N]        (default 5 runs of each)
+//   StartupBench [--runs N] [--threads N] [--programs]
+//     --runs N      runs of each (default 5)
+//     --threads N   compile threads of the warm-up (default: what the game uses on this machine;
+//                   0 builds everything on the render thread)
+//     --programs    also lists each program of the last cold run: build and translate time
 //
 // Finds the source tree (assets and shaders) from PELLOW_SOURCE_ROOT, or by walking up from the
 // executable and the working directory. Exit code 1 when a run fails.
@@ -32,9 +36,9 @@
 #include "engine/gfx/GlDevice.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/platform/headless/HeadlessHost.h"
+#include "engine/platform/sdl/GlContext.h"
 #include "engine/scene/Scene.h"
 #include "game/GameBootstrap.h"
-#include "tests/rendering/OffscreenGl.h"
 
 namespace {
 
@@ -47,7 +51,7 @@ double NowMs() {
 
 // The measured start, in a process of its own. Prints "first <ms> play <ms> programs <n> cached <n>"
 // with times counted from `startMs` (the parent's clock just before it started this process).
-int Child(double startMs, const std::filesystem::path& programCache) {
+int Child(double startMs, const std::filesystem::path& programCache, int threads) {
     const std::filesystem::path source = Bench::FindSourceTree();
     if (source.empty()) {
         std::fprintf(stderr,
@@ -60,7 +64,10 @@ int Child(double startMs, const std::filesystem::path& programCache) {
     Engine::SeedGuids(7);
     Engine::JobScheduler::Init(0);
     std::string error;
-    auto gl = Tessel::Rendering::Testing::OffscreenGl::Create(Width, Height, error);
+    // The context the game's headless pictures use (SDL's offscreen driver), with its shared
+    // contexts for the warm-up.
+    auto gl = Engine::GlContext::Create(
+        {.Width = Width, .Height = Height, .Hidden = true, .Offscreen = true, .VSync = false}, error);
     if (!gl) {
         std::fprintf(stderr, "StartupBench: %s\n", error.c_str());
         return 1;
@@ -79,6 +86,7 @@ int Child(double startMs, const std::filesystem::path& programCache) {
         Engine::HeadlessHost host(scene);
         Tessel::Pellow::App::GameRenderer renderer;
         renderer.SetProgramCache(programCache);
+        renderer.SetCompileContexts([&gl] { return gl->CreateShared(); }, threads);
         if (!renderer.Init(game, {Width, Height}, problems, Tessel::Pellow::App::RenderQuality::Full)) {
             std::fprintf(stderr, "StartupBench: %s\n", problems.ToString().c_str());
             return 1;
@@ -88,10 +96,22 @@ int Child(double startMs, const std::filesystem::path& programCache) {
         glFinish();
         const double first = NowMs() - startMs;
         host.RunFrame();
+        // Present warms up before its first picture of the game; timed apart here.
+        renderer.WarmUp({Width, Height});
+        const double warmedUp = NowMs() - startMs;
         renderer.Present({Width, Height});
         glFinish();
         const double play = NowMs() - startMs;
+        // A later frame, for what the first one would cost with nothing left to translate.
+        host.RunFrame();
+        renderer.Present({Width, Height});
+        glFinish();
+        const double later = NowMs() - startMs - play;
+        std::printf("phases %.1f %.1f %.1f\n", warmedUp - first, play - warmedUp, later);
         auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+        if (device)
+            for (const Engine::Gfx::ProgramBuildTime& t : device->ProgramBuildTimes())
+                std::printf("program %.1f %.1f %d %s\n", t.BuildMs, t.TranslateMs, t.States, t.Label.c_str());
         std::printf("first %.1f play %.1f programs %d cached %d\n", first, play,
                     device ? device->CompiledProgramCount() : 0, device ? device->CachedProgramLoads() : 0);
         renderer.Shutdown();
@@ -105,10 +125,12 @@ int Child(double startMs, const std::filesystem::path& programCache) {
 struct Result {
     double First = 0, Play = 0;
     int Programs = 0, Cached = 0;
+    std::vector<std::string> ProgramLines;  // "build translate states label"
+    double WarmUp = 0, FirstPlayFrame = 0, LaterFrame = 0;
 };
 
 // Runs the child with both caches under `caches`; false when it failed.
-bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out) {
+bool RunOnce(const char* self, const std::filesystem::path& caches, int threads, Result& out) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     std::error_code ec;
@@ -124,7 +146,8 @@ bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out)
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("PELLOW_ANALYTICS_CONSENT", "0", 1);
-        execl(self, self, "--child", start.c_str(), (caches / "programs").c_str(),
+        const std::string threadCount = std::to_string(threads);
+        execl(self, self, "--child", start.c_str(), (caches / "programs").c_str(), threadCount.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -137,10 +160,26 @@ bool RunOnce(const char* self, const std::filesystem::path& caches, Result& out)
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    out.ProgramLines.clear();
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        if (text.compare(line, 8, "program ") == 0)
+            out.ProgramLines.push_back(text.substr(line + 8, end - line - 8));
+        line = end + 1;
+    }
+    if (const size_t phases = text.rfind("phases "); phases != std::string::npos)
+        std::sscanf(text.c_str() + phases, "phases %lf %lf %lf", &out.WarmUp, &out.FirstPlayFrame,
+                    &out.LaterFrame);
     const size_t at = text.rfind("first ");
     return at != std::string::npos &&
            std::sscanf(text.c_str() + at, "first %lf play %lf programs %d cached %d", &out.First, &out.Play,
                        &out.Programs, &out.Cached) == 4;
+}
+
+std::string Fixed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
 }
 
 double Median(std::vector<double> v) {
@@ -151,38 +190,53 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(std::atof(argv[2]), argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return Child(std::atof(argv[2]), argv[3], std::atoi(argv[4]));
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
-        runs = std::max(1, std::atoi(argv[2]));
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: StartupBench [--runs N]\n");
-        return 2;
+    int threads = Tessel::Pellow::App::GameRenderer::DefaultCompileThreads();
+    bool listPrograms = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = std::max(0, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--programs") == 0) {
+            listPrograms = true;
+        } else {
+            std::fprintf(stderr, "usage: StartupBench [--runs N] [--threads N] [--programs]\n");
+            return 2;
+        }
     }
+    std::vector<std::string> coldPrograms, phaseLines;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("pellow-startup-" + std::to_string(getpid()));
-    std::printf("start-up at %d x %d, %d runs each; times from process start, ms\n", Width, Height, runs);
+    std::printf("start-up at %d x %d, %d runs each, %d compile threads; times from process start, ms\n",
+                Width, Height, runs, threads);
     std::printf("%-6s %10s %10s %10s %10s %10s %10s %9s %7s\n", "cache", "first", "min", "max", "play", "min",
                 "max", "programs", "cached");
     bool ok = true;
     for (const bool warm : {false, true}) {
-        std::vector<double> first, play;
+        std::vector<double> first, play, warmUp, firstFrame, laterFrame;
         Result r;
         const std::filesystem::path warmDir = root / "warm";
         if (warm) {
             // Fill the caches once; the timed runs start from them.
             std::filesystem::remove_all(warmDir);
-            ok = RunOnce(argv[0], warmDir, r) && ok;
+            ok = RunOnce(argv[0], warmDir, threads, r) && ok;
         }
         for (int i = 0; i < runs; ++i) {
             const std::filesystem::path dir = warm ? warmDir : root / ("cold-" + std::to_string(i));
             if (!warm) std::filesystem::remove_all(dir);
-            if (!RunOnce(argv[0], dir, r)) {
+            if (!RunOnce(argv[0], dir, threads, r)) {
                 ok = false;
                 continue;
             }
+            if (!warm) coldPrograms = r.ProgramLines;
             first.push_back(r.First);
             play.push_back(r.Play);
+            warmUp.push_back(r.WarmUp);
+            firstFrame.push_back(r.FirstPlayFrame);
+            laterFrame.push_back(r.LaterFrame);
         }
         if (first.empty()) continue;
         std::printf("%-6s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %9d %7d\n", warm ? "warm" : "cold",
@@ -190,6 +244,26 @@ int main(int argc, char** argv) {
                     *std::max_element(first.begin(), first.end()), Median(play),
                     *std::min_element(play.begin(), play.end()), *std::max_element(play.begin(), play.end()),
                     r.Programs, r.Cached);
+        phaseLines.push_back(std::string(warm ? "warm" : "cold") + ": warm-up " + Fixed(Median(warmUp)) +
+                             " ms, first play frame " + Fixed(Median(firstFrame)) + " ms, a later frame " +
+                             Fixed(Median(laterFrame)) + " ms (medians)");
+    }
+    for (const std::string& line : phaseLines)
+        std::printf("%s\n", line.c_str());
+    if (listPrograms) {
+        // The slowest first: which programs a cold start waits for.
+        std::sort(coldPrograms.begin(), coldPrograms.end(), [](const std::string& a, const std::string& b) {
+            return std::atof(a.c_str()) + std::atof(a.c_str() + a.find(' ')) >
+                   std::atof(b.c_str()) + std::atof(b.c_str() + b.find(' '));
+        });
+        std::printf("\nprograms of the last cold run (wall ms on their thread)\n%8s %10s %7s  %s\n", "build",
+                    "translate", "states", "program");
+        for (const std::string& line : coldPrograms) {
+            double build = 0, translate = 0;
+            int states = 0, used = 0;
+            if (std::sscanf(line.c_str(), "%lf %lf %d %n", &build, &translate, &states, &used) >= 3)
+                std::printf("%8.1f %10.1f %7d  %s\n", build, translate, states, line.c_str() + used);
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

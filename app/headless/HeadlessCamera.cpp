@@ -52,6 +52,9 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size, RenderQuality qu
         return false;
     }
     Engine::Problems problems;
+    // One compile thread beside this one: headless runs (tests, the bot, screenshots) often run
+    // several at once on few cores, and each further thread adds about 4 MB to the warm-up's peak.
+    _renderer.SetCompileContexts([gl = _gl.get()] { return gl->CreateShared(); }, 1);
     if (!_renderer.Init(game, _gl->DrawableSize(), problems, quality)) {
         problems.Print(std::cerr);
         _gl.reset();

@@ -244,7 +244,11 @@ std::string CheckOggStream(std::span<const std::uint8_t> b) {
 }  // namespace
 
 AudioClip::AudioClip(std::vector<std::int16_t> samples, int channels, int sampleRate, std::string name)
-    : _samples(std::move(samples)), _channels(channels), _sampleRate(sampleRate), _name(std::move(name)) {}
+    : _samples(std::move(samples)),
+      _frames(static_cast<int>(_samples.size()) / channels),
+      _channels(channels),
+      _sampleRate(sampleRate),
+      _name(std::move(name)) {}
 
 AudioClip::~AudioClip() {
 #if PELLOW_HAS_AL
@@ -320,7 +324,9 @@ AudioClipPtr AudioClip::Load(std::string_view relativePath, std::string* error) 
     std::string readError;
     const auto bytes = AssetRoot::ReadBytes(relativePath, &readError);
     if (!bytes) return Fail(std::string(relativePath) + ": " + readError, error);
-    return Decode(*bytes, std::string(relativePath), error);
+    AudioClipPtr clip = Decode(*bytes, std::string(relativePath), error);
+    if (clip) clip->_file = std::string(relativePath);
+    return clip;
 }
 
 AudioClipPtr AudioClip::LoadFile(const std::filesystem::path& path, std::string* error) {
@@ -359,6 +365,18 @@ unsigned AudioClip::Buffer() const {
         Log::Error("audio: no buffer for ", _name, "; it stays silent");
         return 0;
     }
+    if (_samples.empty() && !_file.empty()) {
+        // Uploaded to an earlier device and let go: decoded again from the same file.
+        std::string error;
+        const AudioClipPtr again = Load(_file, &error);
+        if (!again || again->_channels != _channels || again->_sampleRate != _sampleRate) {
+            alDeleteBuffers(1, &buffer);
+            Log::Error("audio: ", _name, " could not be read again (",
+                       error.empty() ? "the file changed" : error, "); it stays silent");
+            return 0;
+        }
+        _samples = std::move(again->_samples);
+    }
     const ALenum format = _channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     alBufferData(buffer, format, _samples.data(),
                  static_cast<ALsizei>(_samples.size() * sizeof(std::int16_t)), _sampleRate);
@@ -368,6 +386,8 @@ unsigned AudioClip::Buffer() const {
         return 0;
     }
     _buffer = buffer;
+    // The device keeps its own copy; one from a file can be decoded again for another device.
+    if (!_file.empty()) std::vector<std::int16_t>().swap(_samples);
     return _buffer;
 #else
     return 0;

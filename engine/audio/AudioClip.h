@@ -1,8 +1,10 @@
 // A sound decoded into memory: 16-bit PCM, mono or stereo, from an OGG Vorbis file.
 //
-// What it does: decodes the whole file once (stb_vorbis) and keeps the samples, so a clip can be
-// played any number of times, by several players at once, and survives a device restart. It uploads
-// itself to an OpenAL buffer on first play. It does not stream: long music costs its decoded size.
+// What it does: decodes the whole file once (stb_vorbis), so a clip can be played any number of
+// times, by several players at once, and survives a device restart. It uploads itself to an OpenAL
+// buffer on first play; a clip loaded from the asset root then lets its samples go (the device holds
+// them) and decodes its file again should a restarted device need them. It does not stream: long
+// music costs its decoded size.
 //
 // Usage:
 //   std::string error;
@@ -53,9 +55,10 @@ public:
     const std::string& Name() const { return _name; }
     int Channels() const { return _channels; }
     int SampleRate() const { return _sampleRate; }
-    int FrameCount() const { return static_cast<int>(_samples.size()) / _channels; }
+    int FrameCount() const { return _frames; }
     // Duration in seconds.
     float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(_sampleRate); }
+    // Empty once a clip from the asset root is on a device.
     std::span<const std::int16_t> Samples() const { return _samples; }
 
     // The OpenAL buffer holding the samples on the current device, made on first use; 0 when silent.
@@ -64,7 +67,9 @@ public:
 private:
     AudioClip(std::vector<std::int16_t> samples, int channels, int sampleRate, std::string name);
 
-    std::vector<std::int16_t> _samples;
+    mutable std::vector<std::int16_t> _samples;
+    int _frames;
+    mutable std::string _file;  // inside the asset root; set by Load, empty for other clips
     int _channels;
     int _sampleRate;
     std::string _name;

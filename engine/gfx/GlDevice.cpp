@@ -1,10 +1,15 @@
 #include "engine/gfx/GlDevice.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -71,6 +76,7 @@ struct GlDevice::GlProgram {
     bool Failed = false;
     bool Drawn = false;  // drawn with once by PrepareProgram, so the driver has translated it
     std::vector<Uniform> Uniforms;
+    WarmJob* Job = nullptr;  // while the warm-up has it queued or recorded
 };
 
 namespace {
@@ -219,6 +225,39 @@ std::string ProgramLog(GLuint program) {
     return log;
 }
 
+void ApplyRenderState(const RenderState& s) {
+    if (s.Blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendOf(s.SrcBlend), BlendOf(s.DstBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s.ZTest == CompareFunction::Disabled) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareOf(s.ZTest));
+    }
+    glDepthMask(s.ZWrite ? GL_TRUE : GL_FALSE);
+    if (s.Cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.Cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+    glColorMask((s.ColorMask & ColorWriteR) != 0, (s.ColorMask & ColorWriteG) != 0,
+                (s.ColorMask & ColorWriteB) != 0, (s.ColorMask & ColorWriteA) != 0);
+}
+
+void ApplyDepthBias(float bias, float slopeBias) {
+    if (bias == 0.f && slopeBias == 0.f) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slopeBias, bias);
+}
+
 const char* AttributeNames[VertexAttributeCount] = {"a_Position",  "a_Normal",    "a_Tangent",
                                                     "a_Color",     "a_TexCoord0", "a_TexCoord1",
                                                     "a_TexCoord2", "a_TexCoord3"};
@@ -282,8 +321,6 @@ GlDevice::~GlDevice() {
     for (auto& [k, s] : _samplers)
         glDeleteSamplers(1, &s);
     glDeleteVertexArrays(1, &_emptyVao);
-    glDeleteFramebuffers(1, &_primeFbo);
-    glDeleteTextures(1, &_primeTex);
     glDeleteBuffers(1, &_instanceVbo);
     glDeleteTextures(1, &_greyCube);
     glDeleteTextures(1, &_depthOne);
@@ -371,6 +408,8 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
         g.Version = tex->Version();
         return &g;
     }
+    // Its pixels went with an upload to another device: read them again.
+    if (!tex->IsReadable()) tex->ReloadPixels();
     const TextureDesc& d = tex->Desc();
     const UploadClock clock{_uploadSeconds};
     if (g.Tex && g.HandleId != h.Id) {
@@ -498,6 +537,8 @@ void GlDevice::OnDestroyed(TextureHandle h) {
 void GlDevice::OnDestroyed(ShaderHandle h) {
     for (auto it = _programs.begin(); it != _programs.end();) {
         if (it->first.Shader == h.Id) {
+            if (WarmJob* job = it->second->Job)
+                std::erase_if(_warmJobs, [job](const std::unique_ptr<WarmJob>& j) { return j.get() == job; });
             glDeleteProgram(it->second->Program);
             it = _programs.erase(it);
         } else {
@@ -526,6 +567,9 @@ void GlDevice::SetRenderTarget(const TargetBinding& b) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         _currentFbo = 0;
         _boundColorTex = _boundDepthTex = 0;
+        _colorFormat = static_cast<int>(TextureFormat::RGBA8);
+        _depthFormat = static_cast<int>(TextureFormat::Depth24);
+        _depthRenderbuffer = true;
     } else if (!color && !depth) {
         return;
     } else {
@@ -545,6 +589,11 @@ void GlDevice::SetRenderTarget(const TargetBinding& b) {
         glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
         _boundColorTex = color ? color->Tex : 0;
         _boundDepthTex = depth ? depth->Tex : 0;
+        _colorFormat = color ? static_cast<int>(color->Format) : -1;
+        _depthFormat = depth ? static_cast<int>(depth->Format)
+                       : rb  ? static_cast<int>(TextureFormat::Depth24)
+                             : -1;
+        _depthRenderbuffer = !depth && rb;
     }
     // Don't-care loads let tiled GPUs skip reading the old contents back.
     GLenum discard[2];
@@ -580,12 +629,9 @@ void GlDevice::SetViewport(const PixelRect& r) {
 }
 
 void GlDevice::SetDepthBias(float bias, float slopeBias) {
-    if (bias == 0.f && slopeBias == 0.f) {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        return;
-    }
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(slopeBias, bias);
+    _bias = bias;
+    _slopeBias = slopeBias;
+    ApplyDepthBias(bias, slopeBias);
 }
 
 bool GlDevice::CopyTexture(RenderTargetHandle src, RenderTargetHandle dst) {
@@ -634,43 +680,6 @@ bool GlDevice::ReadPixels(RenderTargetHandle target, const PixelRect& r, std::ve
 
 // --- Programs ---------------------------------------------------------------------------------------
 
-GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
-    return Program(call.Shader, call.Pass, call.Variant, !call.Instances.empty());
-}
-
-bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
-    const Shader* s = Shader::Get(shader);
-    if (!s || pass < 0 || pass >= s->PassCount()) return false;
-    GlProgram* p = Program(shader, pass, variant, false);
-    if (!p) return false;
-    if (!p->Drawn) {
-        // Some drivers (llvmpipe among them) only translate a linked program when it is first drawn
-        // with: one empty triangle into a 1x1 target does that now instead of in the middle of play.
-        if (_primeFbo == 0) {
-            glGenTextures(1, &_primeTex);
-            glBindTexture(GL_TEXTURE_2D, _primeTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glGenFramebuffers(1, &_primeFbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, _primeFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _primeTex, 0);
-        }
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glBindFramebuffer(GL_FRAMEBUFFER, _primeFbo);
-        glViewport(0, 0, 1, 1);
-        glUseProgram(p->Program);
-        glBindVertexArray(_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        glUseProgram(0);
-        glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        p->Drawn = true;
-    }
-    return true;
-}
-
 namespace {
 
 // FNV-1a, 64 bits: names a cached binary by the sources it was built from.
@@ -689,87 +698,463 @@ std::string GlString(GLenum name) {
 
 constexpr char CacheMagic[8] = {'P', 'L', 'W', 'P', 'R', 'G', '1', '\n'};
 
-}  // namespace
-
-// File layout: magic, driver string length and bytes, binary format, binary length and bytes.
-bool GlDevice::LinkFromCache(GlProgram& p, const std::string& file, const std::string& driver) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;  // not built before: nothing to say
-    // A file that is there but unusable is passed over for a fresh build, which then replaces it.
-    const auto passOver = [&](const char* why) {
-        Log::Warning("GlDevice: program cache ", file, ": ", why, "; building the program from source");
-        return false;
-    };
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto take = [&](void* out, size_t n) {
-        if (data.size() - at < n) return false;
-        std::memcpy(out, data.data() + at, n);
-        at += n;
-        return true;
-    };
-    char magic[sizeof CacheMagic];
-    uint32_t driverLength = 0, binaryLength = 0;
-    GLenum format = 0;
-    if (!take(magic, sizeof magic) || std::memcmp(magic, CacheMagic, sizeof magic) != 0)
-        return passOver("not a program binary");
-    if (!take(&driverLength, sizeof driverLength) || driverLength > data.size() - at)
-        return passOver("damaged");
-    // Another driver (or version) made it: expected after an update, not worth a line.
-    if (driverLength != driver.size() || data.compare(at, driverLength, driver) != 0) return false;
-    at += driverLength;
-    if (!take(&format, sizeof format) || !take(&binaryLength, sizeof binaryLength) ||
-        data.size() - at != binaryLength)
-        return passOver("damaged (cut short or padded)");
-#if defined(__EMSCRIPTEN__)
-    (void)p;
-    (void)format;
-    return false;  // WebGL has no program binaries
-#else
-    p.Program = glCreateProgram();
-    glProgramBinary(p.Program, format, data.data() + at, static_cast<GLsizei>(binaryLength));
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
-    if (ok) return true;
-    // The driver changed under the same strings, or the file is damaged: build from source.
-    glDeleteProgram(p.Program);
-    p.Program = 0;
-    return passOver("the driver refused the binary");
-#endif
+double MsSince(std::chrono::steady_clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
 
-void GlDevice::StoreInCache(const GlProgram& p, const std::string& file, const std::string& driver) {
-#if defined(__EMSCRIPTEN__)
-    (void)p, (void)file, (void)driver;
-#else
-    GLint length = 0;
-    glGetProgramiv(p.Program, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (length <= 0) return;
-    std::string binary(static_cast<size_t>(length), '\0');
-    GLenum format = 0;
-    GLsizei written = 0;
-    glGetProgramBinary(p.Program, length, &written, &format, binary.data());
-    if (written <= 0) return;
-    std::error_code ec;
-    std::filesystem::create_directories(_programCache, ec);
-    // Written aside and renamed, so a run stopped halfway never leaves a torn file to load.
-    const std::string partial = file + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        const auto driverLength = static_cast<uint32_t>(driver.size());
-        const auto binaryLength = static_cast<uint32_t>(written);
-        out.write(CacheMagic, sizeof CacheMagic);
-        out.write(reinterpret_cast<const char*>(&driverLength), sizeof driverLength);
-        out.write(driver.data(), static_cast<std::streamsize>(driver.size()));
-        out.write(reinterpret_cast<const char*>(&format), sizeof format);
-        out.write(reinterpret_cast<const char*>(&binaryLength), sizeof binaryLength);
-        out.write(binary.data(), written);
-        if (!out) return;
+}  // namespace
+
+// What a texture property names, as this device holds it (Tex 0: nothing usable).
+struct GlDevice::TextureSource {
+    GLuint Tex = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    SamplerState Sampler{FilterMode::Bilinear, WrapMode::Clamp};
+    bool Depth = false;
+    bool Mips = false;
+    friend bool operator==(const TextureSource&, const TextureSource&) = default;
+};
+
+// What one sampler unit gets for a draw.
+struct GlDevice::BoundTexture {
+    GLuint Unit = 0;
+    GLenum Target = GL_TEXTURE_2D;
+    GLuint Tex = 0;
+    GLuint Sampler = 0;
+};
+
+// A draw the warm-up recorded: everything a driver may translate a program anew for.
+struct GlDevice::WarmDraw {
+    struct Attribute {
+        GLuint Index;
+        GLint Dimension;
+        GLenum Type;
+        GLboolean Normalized;
+        GLsizei Stride;
+        GLuint Offset;
+        friend bool operator==(const Attribute&, const Attribute&) = default;
+    };
+    struct Texture {
+        int PropertyId;
+        TextureSource Source;
+        friend bool operator==(const Texture&, const Texture&) = default;
+    };
+    RenderState State;
+    float Bias = 0.f, SlopeBias = 0.f;
+    bool Backbuffer = false;
+    int Color = static_cast<int>(TextureFormat::RGBA8);  // a TextureFormat, -1: none
+    int Depth = -1;
+    bool DepthRenderbuffer = false;
+    GLenum Mode = GL_TRIANGLES;
+    bool Indexed = false;
+    bool Instanced = false;
+    std::vector<Attribute> Attributes;
+    // Every texture property the draw could read, the first sheet's where several hold one.
+    std::vector<Texture> Textures;
+    // Worked out once the program is linked: what each of its sampler units gets.
+    std::vector<BoundTexture> Bindings;
+    double Ms = 0.0;        // the wall time of its translating draw
+    bool Recorded = false;  // false: the empty prime draw
+
+    bool SameAs(const WarmDraw& o) const {
+        return State == o.State && Bias == o.Bias && SlopeBias == o.SlopeBias && Backbuffer == o.Backbuffer &&
+               Color == o.Color && Depth == o.Depth && DepthRenderbuffer == o.DepthRenderbuffer &&
+               Mode == o.Mode && Indexed == o.Indexed && Instanced == o.Instanced &&
+               Attributes == o.Attributes && Textures == o.Textures;
     }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) std::filesystem::remove(partial, ec);
+};
+
+// One program to build, and the draws that make the driver translate it. The GL work (Start,
+// Finish, Translate) touches nothing of the device, so it may run on any thread whose context
+// shares the device's objects; Install, on the device's thread, takes the results.
+struct GlDevice::WarmJob {
+    struct RawUniform {
+        std::string Name;
+        GLint Location;
+        GLenum Type;
+        GLint Size;
+        int Unit;
+    };
+    // Per context: the stand-in targets and buffers the translating draws use.
+    struct Scratch {
+        GLuint Vbo = 0, Ibo = 0;
+        std::map<std::tuple<int, int, bool>, std::array<GLuint, 3>> Fbos;  // fbo, colour, depth
+        void Begin(bool ownContext) {
+            if (ownContext) {
+                glFrontFace(GL_CW);
+                glVertexAttrib4f(AttributeLocation::Normal, 0.f, 1.f, 0.f, 0.f);
+                glVertexAttrib4f(AttributeLocation::Tangent, 1.f, 0.f, 0.f, 1.f);
+                glVertexAttrib4f(AttributeLocation::Color, 1.f, 1.f, 1.f, 1.f);
+            }
+            // Zeros: every vertex lands on the same point, so the draws cover no pixel.
+            const std::vector<uint8_t> zeros(4096, 0);
+            glGenBuffers(1, &Vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, Vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(),
+                         GL_STATIC_DRAW);
+            glGenBuffers(1, &Ibo);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        GLuint FramebufferFor(const WarmDraw& d) {
+            const auto key = std::make_tuple(d.Color, d.Depth, d.DepthRenderbuffer);
+            if (auto it = Fbos.find(key); it != Fbos.end()) return it->second[0];
+            std::array<GLuint, 3> f{0, 0, 0};
+            glGenFramebuffers(1, &f[0]);
+            glBindFramebuffer(GL_FRAMEBUFFER, f[0]);
+            if (d.Color >= 0) {
+                const GlFormat c = FormatOf(static_cast<TextureFormat>(d.Color));
+                glGenTextures(1, &f[1]);
+                glBindTexture(GL_TEXTURE_2D, f[1]);
+                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(c.Internal), 1, 1, 0, c.Format, c.Type,
+                             nullptr);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f[1], 0);
+            }
+            if (d.Depth >= 0 && d.DepthRenderbuffer) {
+                glGenRenderbuffers(1, &f[2]);
+                glBindRenderbuffer(GL_RENDERBUFFER, f[2]);
+                glRenderbufferStorage(GL_RENDERBUFFER, FormatOf(static_cast<TextureFormat>(d.Depth)).Internal,
+                                      1, 1);
+                glBindRenderbuffer(GL_RENDERBUFFER, 0);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f[2]);
+            } else if (d.Depth >= 0) {
+                const GlFormat z = FormatOf(static_cast<TextureFormat>(d.Depth));
+                glGenTextures(1, &f[2]);
+                glBindTexture(GL_TEXTURE_2D, f[2]);
+                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(z.Internal), 1, 1, 0, z.Format, z.Type,
+                             nullptr);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, f[2], 0);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            const GLenum drawBuffer = d.Color >= 0 ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+            glDrawBuffers(1, &drawBuffer);
+            glReadBuffer(drawBuffer);
+            Fbos[key] = f;
+            return f[0];
+        }
+        void End() {
+            for (auto& [key, f] : Fbos) {
+                glDeleteFramebuffers(1, &f[0]);
+                glDeleteTextures(1, &f[1]);
+                if (std::get<2>(key))
+                    glDeleteRenderbuffers(1, &f[2]);
+                else
+                    glDeleteTextures(1, &f[2]);
+            }
+            Fbos.clear();
+            glDeleteBuffers(1, &Vbo);
+            glDeleteBuffers(1, &Ibo);
+            Vbo = Ibo = 0;
+        }
+    };
+
+    GlProgram* Program = nullptr;
+    const Shader* Source = nullptr;
+    std::string Label;
+    std::string Sources[2];
+    std::string CacheFile, Driver;
+    std::filesystem::path CacheDir;
+    bool Build = true;   // false: built before the warm-up, only to be drawn
+    bool Prime = false;  // asked for ahead: drawn once even when nothing recorded a draw
+    std::vector<WarmDraw> Draws;
+
+    // Results.
+    GLuint Name = 0;
+    GLuint Stages[2] = {0, 0};
+    bool Cached = false;
+    bool Failed = false;
+    std::string StageLog[2], LinkLog;
+    std::vector<std::string> Warnings;
+    std::vector<RawUniform> Uniforms;
+    double BuildMs = 0.0, TranslateMs = 0.0;
+
+    // Loads the cached binary or issues the compile and link, asking the driver nothing, so a
+    // driver that compiles in the background can take on the next program meanwhile.
+    void Start() {
+        const auto began = std::chrono::steady_clock::now();
+        if (!CacheFile.empty() && LoadBinary()) {
+            Cached = true;
+        } else {
+            for (int s = 0; s < 2; ++s) {
+                const char* text = Sources[s].c_str();
+                Stages[s] = glCreateShader(s == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+                glShaderSource(Stages[s], 1, &text, nullptr);
+                glCompileShader(Stages[s]);
+            }
+            Name = glCreateProgram();
+            for (const GLuint s : Stages)
+                glAttachShader(Name, s);
+            for (int a = 0; a < VertexAttributeCount; ++a)
+                glBindAttribLocation(Name, static_cast<GLuint>(a), AttributeNames[a]);
+            glBindAttribLocation(Name, AttributeLocation::InstanceMatrix, "a_InstanceMatrix");
+#if !defined(__EMSCRIPTEN__)
+            if (!CacheFile.empty()) glProgramParameteri(Name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
 #endif
+            glLinkProgram(Name);
+        }
+        BuildMs += MsSince(began);
+    }
+
+    // Waits for the build, keeps the driver's logs of a failure, stores the binary and reads the
+    // uniforms (samplers get a unit each, in order).
+    void Finish() {
+        const auto began = std::chrono::steady_clock::now();
+        if (!Cached) {
+            for (int s = 0; s < 2; ++s) {
+                GLint ok = GL_FALSE;
+                glGetShaderiv(Stages[s], GL_COMPILE_STATUS, &ok);
+                if (!ok) {
+                    StageLog[s] = ShaderLog(Stages[s]);
+                    if (StageLog[s].empty()) StageLog[s] = "(no log)";
+                    Failed = true;
+                }
+            }
+            GLint ok = GL_FALSE;
+            glGetProgramiv(Name, GL_LINK_STATUS, &ok);
+            if (!ok && !Failed) {
+                LinkLog = ProgramLog(Name);
+                Failed = true;
+            }
+            for (GLuint& s : Stages) {
+                glDetachShader(Name, s);
+                glDeleteShader(s);
+                s = 0;
+            }
+            if (Failed) {
+                glDeleteProgram(Name);
+                Name = 0;
+                BuildMs += MsSince(began);
+                return;
+            }
+            if (!CacheFile.empty()) StoreBinary();
+        }
+        ReadUniforms();
+        BuildMs += MsSince(began);
+    }
+
+    void ReadUniforms() {
+        GLint count = 0, maxLen = 0;
+        glGetProgramiv(Name, GL_ACTIVE_UNIFORMS, &count);
+        glGetProgramiv(Name, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
+        std::string name(static_cast<size_t>(maxLen) + 1, '\0');
+        glUseProgram(Name);
+        int unit = 0;
+        for (GLint i = 0; i < count; ++i) {
+            GLsizei len = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(Name, static_cast<GLuint>(i), maxLen, &len, &size, &type, name.data());
+            std::string n(name.data(), static_cast<size_t>(len));
+            if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
+            const GLint location = glGetUniformLocation(Name, n.c_str());
+            if (location < 0) continue;  // members of uniform blocks
+            RawUniform u{std::move(n), location, type, size, -1};
+            if (IsSampler(type)) {
+                u.Unit = unit++;
+                glUniform1i(location, u.Unit);
+            }
+            Uniforms.push_back(std::move(u));
+        }
+        glUseProgram(0);
+    }
+
+    // Draws once with every recorded state (or the empty prime draw) into 1x1 stand-ins.
+    void Translate(Scratch& scratch) {
+        for (size_t i = 0; i < Draws.size(); ++i)
+            Translate(scratch, i);
+    }
+
+    // One recorded draw: the state it names, zeros for vertices, its textures on their units.
+    void Translate(Scratch& scratch, size_t index) {
+        if (Failed || !Name) return;
+        const auto began = std::chrono::steady_clock::now();
+        WarmDraw& d = Draws[index];
+        glViewport(0, 0, 1, 1);
+        glUseProgram(Name);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.Backbuffer ? 0 : scratch.FramebufferFor(d));
+        ApplyRenderState(d.State);
+        ApplyDepthBias(d.Bias, d.SlopeBias);
+        GLuint vao = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, scratch.Vbo);
+        for (const WarmDraw::Attribute& a : d.Attributes) {
+            glEnableVertexAttribArray(a.Index);
+            glVertexAttribPointer(a.Index, a.Dimension, a.Type, a.Normalized, a.Stride,
+                                  BufferOffset(a.Offset));
+        }
+        if (d.Instanced)
+            for (int c = 0; c < 4; ++c) {
+                const auto loc = static_cast<GLuint>(AttributeLocation::InstanceMatrix + c);
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                      BufferOffset(sizeof(glm::vec4) * c));
+                glVertexAttribDivisor(loc, 1);
+            }
+        for (const BoundTexture& b : d.Bindings) {
+            glActiveTexture(GL_TEXTURE0 + b.Unit);
+            glBindTexture(b.Target, b.Tex);
+            glBindSampler(b.Unit, b.Sampler);
+        }
+        if (d.Indexed) {
+            static const uint16_t indices[3] = {0, 0, 0};
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratch.Ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+            if (d.Instanced)
+                glDrawElementsInstanced(d.Mode, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+            else
+                glDrawElements(d.Mode, 3, GL_UNSIGNED_SHORT, nullptr);
+        } else if (d.Instanced) {
+            glDrawArraysInstanced(d.Mode, 0, 3, 1);
+        } else {
+            glDrawArrays(d.Mode, 0, 3);
+        }
+        // The context lets go of the textures, which the device may delete.
+        for (const BoundTexture& b : d.Bindings) {
+            glActiveTexture(GL_TEXTURE0 + b.Unit);
+            glBindTexture(b.Target, 0);
+            glBindSampler(b.Unit, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vao);
+        glUseProgram(0);
+        d.Ms = MsSince(began);
+    }
+
+    // File layout: magic, driver string length and bytes, binary format, binary length and bytes.
+    bool LoadBinary() {
+        std::ifstream in(CacheFile, std::ios::binary);
+        if (!in) return false;  // not built before: nothing to say
+        // A file that is there but unusable is passed over for a fresh build, which then replaces it.
+        const auto passOver = [&](const char* why) {
+            Warnings.push_back("GlDevice: program cache " + CacheFile + ": " + why +
+                               "; building the program from source");
+            return false;
+        };
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = 0;
+        auto take = [&](void* out, size_t n) {
+            if (data.size() - at < n) return false;
+            std::memcpy(out, data.data() + at, n);
+            at += n;
+            return true;
+        };
+        char magic[sizeof CacheMagic];
+        uint32_t driverLength = 0, binaryLength = 0;
+        GLenum format = 0;
+        if (!take(magic, sizeof magic) || std::memcmp(magic, CacheMagic, sizeof magic) != 0)
+            return passOver("not a program binary");
+        if (!take(&driverLength, sizeof driverLength) || driverLength > data.size() - at)
+            return passOver("damaged");
+        // Another driver (or version) made it: expected after an update, not worth a line.
+        if (driverLength != Driver.size() || data.compare(at, driverLength, Driver) != 0) return false;
+        at += driverLength;
+        if (!take(&format, sizeof format) || !take(&binaryLength, sizeof binaryLength) ||
+            data.size() - at != binaryLength)
+            return passOver("damaged (cut short or padded)");
+#if defined(__EMSCRIPTEN__)
+        (void)format;
+        return false;  // WebGL has no program binaries
+#else
+        Name = glCreateProgram();
+        glProgramBinary(Name, format, data.data() + at, static_cast<GLsizei>(binaryLength));
+        GLint ok = GL_FALSE;
+        glGetProgramiv(Name, GL_LINK_STATUS, &ok);
+        if (ok) return true;
+        // The driver changed under the same strings, or the file is damaged: build from source.
+        glDeleteProgram(Name);
+        Name = 0;
+        return passOver("the driver refused the binary");
+#endif
+    }
+
+    void StoreBinary() {
+#if !defined(__EMSCRIPTEN__)
+        GLint length = 0;
+        glGetProgramiv(Name, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        std::string binary(static_cast<size_t>(length), '\0');
+        GLenum format = 0;
+        GLsizei written = 0;
+        glGetProgramBinary(Name, length, &written, &format, binary.data());
+        if (written <= 0) return;
+        std::error_code ec;
+        std::filesystem::create_directories(CacheDir, ec);
+        // Written aside and renamed, so a run stopped halfway never leaves a torn file to load.
+        // The thread's id keeps two builds of the same sources from sharing the partial file.
+        const std::string partial = CacheFile + "." +
+                                    std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) +
+                                    ".part";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            if (!out) return;
+            const auto driverLength = static_cast<uint32_t>(Driver.size());
+            const auto binaryLength = static_cast<uint32_t>(written);
+            out.write(CacheMagic, sizeof CacheMagic);
+            out.write(reinterpret_cast<const char*>(&driverLength), sizeof driverLength);
+            out.write(Driver.data(), static_cast<std::streamsize>(Driver.size()));
+            out.write(reinterpret_cast<const char*>(&format), sizeof format);
+            out.write(reinterpret_cast<const char*>(&binaryLength), sizeof binaryLength);
+            out.write(binary.data(), written);
+            if (!out) {
+                out.close();
+                std::filesystem::remove(partial, ec);
+                return;
+            }
+        }
+        std::filesystem::rename(partial, CacheFile, ec);
+        if (ec) std::filesystem::remove(partial, ec);
+#endif
+    }
+};
+
+GlDevice::GlProgram* GlDevice::Program(const DrawCall& call) {
+    return Program(call.Shader, call.Pass, call.Variant, !call.Instances.empty());
+}
+
+std::string GlDevice::DriverString() {
+    return GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION);
+}
+
+std::unique_ptr<GlDevice::WarmJob> GlDevice::MakeJob(const Shader& shader, int pass, uint32_t variant,
+                                                     bool instanced) {
+    auto job = std::make_unique<WarmJob>();
+    job->Source = &shader;
+    job->Label = shader.VariantLabel(pass, variant, instanced);
+    job->Sources[0] = shader.StageSource(pass, variant, true, instanced);
+    job->Sources[1] = shader.StageSource(pass, variant, false, instanced);
+    GLint formats = 0;
+    if (!_programCache.empty()) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats > 0) {
+        job->Driver = DriverString();
+        char name[40];
+        std::snprintf(name, sizeof name, "%016llx.bin",
+                      static_cast<unsigned long long>(Fnv1a(job->Sources[1], Fnv1a(job->Sources[0]))));
+        job->CacheDir = _programCache;
+        job->CacheFile = (_programCache / name).string();
+    }
+    return job;
+}
+
+// Takes a built job's results into its program, on the device's thread.
+void GlDevice::Install(WarmJob& job) {
+    for (const std::string& w : job.Warnings)
+        Log::Warning(w);
+    job.Warnings.clear();
+    GlProgram& p = *job.Program;
+    if (job.Failed) {
+        for (int s = 0; s < 2; ++s)
+            if (!job.StageLog[s].empty())
+                Log::Error("Shader compile error in ", job.Label, ", ", s == 0 ? "vertex" : "fragment",
+                           " stage:\n", job.Source->LogWithFileNames(job.StageLog[s]));
+        if (!job.LinkLog.empty()) Log::Error("Shader link error in ", job.Label, ":\n", job.LinkLog);
+        p.Failed = true;
+        return;
+    }
+    p.Program = job.Name;
+    if (job.Cached) ++_cachedProgramLoads;
+    p.Uniforms.clear();
+    for (const WarmJob::RawUniform& u : job.Uniforms)
+        p.Uniforms.push_back({u.Location, u.Type, u.Size, Shader::PropertyToID(u.Name), u.Unit});
 }
 
 GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint32_t variant,
@@ -783,114 +1168,246 @@ GlDevice::GlProgram* GlDevice::Program(ShaderHandle shaderHandle, int pass, uint
     auto prog = std::make_unique<GlProgram>();
     GlProgram& p = *prog;
     _programs[key] = std::move(prog);
-    const std::string label = shader->VariantLabel(pass, variant, instanced);
-    const std::string sources[2] = {shader->StageSource(pass, variant, true, instanced),
-                                    shader->StageSource(pass, variant, false, instanced)};
-
-    std::string cacheFile, driver;
-    GLint formats = 0;
-    if (!_programCache.empty()) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-    if (formats > 0) {
-        driver = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION);
-        char name[40];
-        std::snprintf(name, sizeof name, "%016llx.bin",
-                      static_cast<unsigned long long>(Fnv1a(sources[1], Fnv1a(sources[0]))));
-        cacheFile = (_programCache / name).string();
-        if (LinkFromCache(p, cacheFile, driver)) {
-            ++_cachedProgramLoads;
-            ReadUniforms(p);
-            return &p;
-        }
+    std::unique_ptr<WarmJob> job = MakeJob(*shader, pass, variant, instanced);
+    job->Program = &p;
+    if (_warmingUp) {
+        // Built with the others at the end of the warm-up.
+        p.Job = job.get();
+        _warmJobs.push_back(std::move(job));
+        return &p;
     }
-
-    GLuint stages[2] = {0, 0};
-    for (int s = 0; s < 2; ++s) {
-        const bool vertex = s == 0;
-        const char* text = sources[s].c_str();
-        stages[s] = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        glShaderSource(stages[s], 1, &text, nullptr);
-        glCompileShader(stages[s]);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(stages[s], GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            Log::Error("Shader compile error in ", label, ", ", vertex ? "vertex" : "fragment", " stage:\n",
-                       shader->LogWithFileNames(ShaderLog(stages[s])));
-            p.Failed = true;
-        }
-    }
-    if (!p.Failed) {
-        p.Program = glCreateProgram();
-        for (GLuint s : stages)
-            glAttachShader(p.Program, s);
-        for (int a = 0; a < VertexAttributeCount; ++a)
-            glBindAttribLocation(p.Program, a, AttributeNames[a]);
-        glBindAttribLocation(p.Program, AttributeLocation::InstanceMatrix, "a_InstanceMatrix");
-#if !defined(__EMSCRIPTEN__)
-        if (!cacheFile.empty()) glProgramParameteri(p.Program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-#endif
-        glLinkProgram(p.Program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            Log::Error("Shader link error in ", label, ":\n", ProgramLog(p.Program));
-            p.Failed = true;
-        }
-    }
-    for (GLuint s : stages)
-        glDeleteShader(s);
-    if (p.Failed) return nullptr;
-    if (!cacheFile.empty()) StoreInCache(p, cacheFile, driver);
-    ReadUniforms(p);
-    return &p;
+    job->Start();
+    job->Finish();
+    Install(*job);
+    return p.Failed ? nullptr : &p;
 }
 
-void GlDevice::ReadUniforms(GlProgram& p) {
-    GLint count = 0, maxLen = 0;
-    glGetProgramiv(p.Program, GL_ACTIVE_UNIFORMS, &count);
-    glGetProgramiv(p.Program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
-    std::string name(static_cast<size_t>(maxLen) + 1, '\0');
-    glUseProgram(p.Program);
-    int unit = 0;
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei len = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(p.Program, static_cast<GLuint>(i), maxLen, &len, &size, &type, name.data());
-        std::string n(name.data(), static_cast<size_t>(len));
-        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
-        const GLint location = glGetUniformLocation(p.Program, n.c_str());
-        if (location < 0) continue;  // members of uniform blocks
-        GlProgram::Uniform u{location, type, size, Shader::PropertyToID(n), -1};
-        if (IsSampler(type)) {
-            u.Unit = unit++;
-            glUniform1i(location, u.Unit);
+bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
+    const Shader* s = Shader::Get(shader);
+    if (!s || pass < 0 || pass >= s->PassCount()) return false;
+    GlProgram* p = Program(shader, pass, variant, false);
+    if (!p) return false;
+    if (_warmingUp) {
+        if (!p->Job && !p->Drawn) {
+            auto job = std::make_unique<WarmJob>();
+            job->Program = p;
+            job->Label = s->VariantLabel(pass, variant, false);
+            job->Build = false;
+            job->Name = p->Program;
+            p->Job = job.get();
+            _warmJobs.push_back(std::move(job));
         }
-        p.Uniforms.push_back(u);
+        if (p->Job) p->Job->Prime = true;
+        return true;
     }
+    if (!p->Drawn) {
+        WarmJob job;
+        job.Program = p;
+        job.Name = p->Program;
+        job.Prime = true;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        WarmJob::Scratch scratch;
+        scratch.Begin(false);
+        job.Translate(scratch);
+        scratch.End();
+        glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        ApplyDepthBias(_bias, _slopeBias);
+        p->Drawn = true;
+    }
+    return true;
+}
+
+void GlDevice::BeginWarmUp() {
+    _warmingUp = true;
+}
+
+// The draw as the warm-up keeps it: the program's job gets its state, once per distinct state.
+void GlDevice::Record(GlProgram& p, const DrawCall& call) {
+    if (!p.Job) {
+        auto job = std::make_unique<WarmJob>();
+        job->Program = &p;
+        if (const Shader* s = Shader::Get(call.Shader))
+            job->Label = s->VariantLabel(call.Pass, call.Variant, !call.Instances.empty());
+        job->Build = false;
+        job->Name = p.Program;
+        p.Job = job.get();
+        _warmJobs.push_back(std::move(job));
+    }
+    WarmDraw d;
+    d.Recorded = true;
+    d.State = call.State;
+    d.Bias = _bias;
+    d.SlopeBias = _slopeBias;
+    d.Backbuffer = _currentFbo == 0;
+    d.Color = _colorFormat;
+    d.Depth = _depthFormat;
+    d.DepthRenderbuffer = _depthRenderbuffer;
+    d.Instanced = !call.Instances.empty();
+    if (call.Mesh) {
+        const Mesh* m = Mesh::Get(call.Mesh);
+        if (!m || call.SubMesh < 0 || call.SubMesh >= m->SubMeshCount()) return;
+        d.Mode = TopologyOf(m->GetSubMesh(call.SubMesh).Topology);
+        d.Indexed = true;
+        for (int a = 0; a < VertexAttributeCount; ++a) {
+            const Mesh::AttributeSlot& slot = m->Attribute(static_cast<VertexAttribute>(a));
+            if (!slot.Present) continue;
+            GLenum type;
+            GLboolean normalized;
+            VertexFormatOf(slot.Desc.Format, type, normalized);
+            d.Attributes.push_back({static_cast<GLuint>(a), slot.Desc.Dimension, type, normalized,
+                                    m->StreamStride(slot.Desc.Stream), static_cast<GLuint>(slot.Offset)});
+        }
+    } else if (call.ProceduralVertexCount <= 0) {
+        return;
+    }
+    for (const PropertySheet* sheet : {call.BlockProps, call.MaterialProps, call.Globals}) {
+        if (!sheet) continue;
+        for (const auto& [id, value] : sheet->Values()) {
+            const auto* binding = std::get_if<TextureBinding>(&value);
+            if (!binding) continue;
+            const bool seen =
+                std::any_of(d.Textures.begin(), d.Textures.end(),
+                            [id = id](const WarmDraw::Texture& t) { return t.PropertyId == id; });
+            if (!seen) d.Textures.push_back({id, ResolveTexture(binding)});
+        }
+    }
+    std::sort(
+        d.Textures.begin(), d.Textures.end(),
+        [](const WarmDraw::Texture& a, const WarmDraw::Texture& b) { return a.PropertyId < b.PropertyId; });
+    for (const WarmDraw& other : p.Job->Draws)
+        if (other.SameAs(d)) return;
+    p.Job->Draws.push_back(std::move(d));
+}
+
+int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts) {
+    _warmingUp = false;
+    std::vector<std::unique_ptr<WarmJob>> jobs = std::move(_warmJobs);
+    _warmJobs.clear();
+    const auto length = [](const WarmJob* j) { return j->Sources[0].size() + j->Sources[1].size(); };
+
+    // Runs work(i) for every i below count on one thread per context and on this one (on the
+    // device's context), each taking the next i; this thread takes none from `ownLimit` on while
+    // other threads run, and whatever a context that could not be made current left.
+    const auto spread = [&](size_t count, size_t ownLimit,
+                            const std::function<void(size_t, WarmJob::Scratch&)>& work) {
+        std::atomic<size_t> next{0};
+        const auto take = [&](size_t limit) {
+            size_t i = next.load();
+            while (i < limit && !next.compare_exchange_weak(i, i + 1)) {
+            }
+            return i < limit ? i : count;
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(contexts.size());
+        for (const auto& context : contexts)
+            threads.emplace_back([&, c = context.get()] {
+                if (!c->MakeCurrent()) return;
+                WarmJob::Scratch s;
+                s.Begin(true);
+                for (size_t i; (i = take(count)) < count;)
+                    work(i, s);
+                s.End();
+                glFinish();
+                c->Release();
+            });
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        WarmJob::Scratch s;
+        s.Begin(false);
+        for (size_t i; (i = take(threads.empty() ? count : std::min(ownLimit, count))) < count;)
+            work(i, s);
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t i; (i = take(count)) < count;)
+            work(i, s);
+        s.End();
+        glBindFramebuffer(GL_FRAMEBUFFER, _currentFbo);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        ApplyDepthBias(_bias, _slopeBias);
+    };
+
+    // Builds, the longest sources first. Without other threads every compile is issued before any
+    // status is read, so a driver (or browser) that compiles in the background runs them together.
+    std::vector<WarmJob*> builds;
+    for (auto& j : jobs)
+        if (j->Build) builds.push_back(j.get());
+    std::stable_sort(builds.begin(), builds.end(),
+                     [&](const WarmJob* a, const WarmJob* b) { return length(a) > length(b); });
+    if (contexts.empty()) {
+        for (WarmJob* j : builds)
+            j->Start();
+        for (WarmJob* j : builds)
+            j->Finish();
+    } else {
+        spread(builds.size(), builds.size(), [&](size_t i, WarmJob::Scratch&) {
+            builds[i]->Start();
+            builds[i]->Finish();
+        });
+    }
+    int built = 0;
+    for (WarmJob* j : builds) {
+        Install(*j);
+        built += j->Program->Failed ? 0 : 1;
+    }
+
+    // What each sampler of each recorded draw gets, as Draw would bind it; then one translating
+    // draw per state, recorded ones first (the first picture waits for them), the programs with
+    // more states and the longer sources first among them.
+    for (auto& j : jobs) {
+        if (j->Program->Failed) continue;
+        j->Name = j->Program->Program;
+        if (j->Draws.empty() && j->Prime) j->Draws.emplace_back();
+        for (size_t i = 0; i < j->Draws.size(); ++i) {
+            WarmDraw& d = j->Draws[i];
+            for (const GlProgram::Uniform& u : j->Program->Uniforms) {
+                if (u.Unit < 0) continue;
+                TextureSource source;
+                for (const WarmDraw::Texture& t : d.Textures)
+                    if (t.PropertyId == u.PropertyId) source = t.Source;
+                BoundTexture b = ChooseTexture(u.Type, source);
+                b.Unit = static_cast<GLuint>(u.Unit);
+                d.Bindings.push_back(b);
+            }
+        }
+    }
+    // A program's draws stay on one thread: each context makes its own driver state for a program
+    // it draws with, so spreading one program's states over several threads repeats that work.
+    std::vector<WarmJob*> translations;
+    for (auto& j : jobs)
+        if (!j->Program->Failed && !j->Draws.empty()) translations.push_back(j.get());
+    std::stable_sort(translations.begin(), translations.end(), [&](const WarmJob* a, const WarmJob* b) {
+        const bool recordedA = a->Draws[0].Recorded, recordedB = b->Draws[0].Recorded;
+        if (recordedA != recordedB) return recordedA;
+        if (a->Draws.size() != b->Draws.size()) return a->Draws.size() > b->Draws.size();
+        return length(a) > length(b);
+    });
+    // This thread's context keeps what the driver makes for the draws it translates: only the
+    // recorded ones, which the first picture uses; empty prime draws go to the other contexts,
+    // whose driver state goes with them.
+    const size_t recorded = static_cast<size_t>(std::count_if(
+        translations.begin(), translations.end(), [](const WarmJob* j) { return j->Draws[0].Recorded; }));
+    spread(translations.size(), recorded,
+           [&](size_t i, WarmJob::Scratch& s) { translations[i]->Translate(s); });
+
+    for (auto& j : jobs) {
+        j->Program->Job = nullptr;
+        if (j->Program->Failed) continue;
+        j->Program->Drawn = true;
+        int recorded = 0;
+        for (const WarmDraw& d : j->Draws) {
+            j->TranslateMs += d.Ms;
+            recorded += d.Recorded ? 1 : 0;
+        }
+        if (j->Build || !j->Draws.empty())
+            _buildTimes.push_back({j->Label, j->BuildMs, j->TranslateMs, recorded, j->Cached});
+    }
+    return built;
 }
 
 void GlDevice::ApplyState(const RenderState& s) {
-    if (s.Blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(BlendOf(s.SrcBlend), BlendOf(s.DstBlend));
-    } else {
-        glDisable(GL_BLEND);
-    }
-    if (s.ZTest == CompareFunction::Disabled) {
-        glDisable(GL_DEPTH_TEST);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOf(s.ZTest));
-    }
-    glDepthMask(s.ZWrite ? GL_TRUE : GL_FALSE);
-    if (s.Cull == CullMode::Off) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(s.Cull == CullMode::Back ? GL_BACK : GL_FRONT);
-    }
-    glColorMask((s.ColorMask & ColorWriteR) != 0, (s.ColorMask & ColorWriteG) != 0,
-                (s.ColorMask & ColorWriteB) != 0, (s.ColorMask & ColorWriteA) != 0);
+    ApplyRenderState(s);
 }
 
 namespace {
@@ -974,6 +1491,85 @@ void GlDevice::UploadUniforms(GlProgram& p, const DrawCall& call) {
     }
 }
 
+GlDevice::TextureSource GlDevice::ResolveTexture(const TextureBinding* binding) {
+    TextureSource s;
+    if (binding && binding->Target) {
+        if (GlTarget* t = SyncTarget(binding->Target)) {
+            s.Tex = t->Tex;
+            s.Sampler = {t->Desc.Filter, t->Desc.Wrap};
+            s.Depth = IsDepthFormat(t->Format);
+        }
+    } else if (binding && binding->Texture) {
+        if (GlTexture* t = SyncTexture(binding->Texture)) {
+            s.Tex = t->Tex;
+            s.Target = t->Target;
+            s.Sampler = t->Sampler;
+            s.Mips = t->Mipmaps;
+        }
+    }
+    // Sampling a texture that is being drawn into is undefined; such reads see the fallback.
+    if (s.Tex && (s.Tex == _boundColorTex || s.Tex == _boundDepthTex)) s.Tex = 0;
+    return s;
+}
+
+GlDevice::BoundTexture GlDevice::ChooseTexture(unsigned uniformType, TextureSource s) {
+    const bool shadow = uniformType == GL_SAMPLER_2D_SHADOW;
+    const bool cube = uniformType == GL_SAMPLER_CUBE;
+    // Plain samplers may read depth; shadow samplers need a depth texture to compare against.
+    if (s.Tex && (cube != (s.Target == GL_TEXTURE_CUBE_MAP) || (shadow && !s.Depth))) s.Tex = 0;
+    if (!s.Tex) {
+        s.Mips = false;
+        if (shadow) {
+            s.Tex = _depthOne;
+            s.Target = GL_TEXTURE_2D;
+            s.Depth = true;
+        } else if (cube) {
+            s.Tex = _greyCube;
+            s.Target = GL_TEXTURE_CUBE_MAP;
+        } else if (GlTexture* t = SyncTexture(Texture::Missing())) {
+            s.Tex = t->Tex;
+            s.Target = GL_TEXTURE_2D;
+            s.Sampler = t->Sampler;
+            s.Depth = false;
+        }
+    }
+    // Depth textures read through a plain sampler must use nearest filtering in GLES 3.0;
+    // shadow samplers compare and may filter (hardware PCF).
+    FilterMode filter = s.Sampler.Filter;
+    if (s.Depth && !shadow) filter = FilterMode::Point;
+    BoundTexture b;
+    b.Target = s.Target;
+    b.Tex = s.Tex;
+    b.Sampler = SamplerFor(filter, s.Sampler.Wrap, shadow, s.Mips);
+    return b;
+}
+
+GLuint GlDevice::SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool mips) {
+    const uint32_t key = static_cast<uint32_t>(filter) | (static_cast<uint32_t>(wrap) << 4) |
+                         (shadow ? 1u << 8 : 0u) | (mips ? 1u << 9 : 0u);
+    GLuint& s = _samplers[key];
+    if (!s) {
+        glGenSamplers(1, &s);
+        const GLint mag = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+        GLint min = mag;
+        if (mips)
+            min = filter == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+                  : filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                   : GL_LINEAR_MIPMAP_LINEAR;
+        const GLint glWrap = wrap == WrapMode::Repeat   ? GL_REPEAT
+                             : wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                        : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, glWrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, glWrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_R, glWrap);
+        glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, shadow ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+        glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    return s;
+}
+
 void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
     for (const GlProgram::Uniform& u : p.Uniforms) {
         if (u.Unit < 0) continue;
@@ -981,82 +1577,21 @@ void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
         // it cannot replace what an earlier sampler of the draw was given.
         glActiveTexture(GL_TEXTURE0 + u.Unit);
         const PropertyValue* v = FindValue(u.PropertyId, call);
-        const TextureBinding* binding = v ? std::get_if<TextureBinding>(v) : nullptr;
-        GLuint tex = 0;
-        GLenum target = GL_TEXTURE_2D;
-        SamplerState sampler{FilterMode::Bilinear, WrapMode::Clamp};
-        bool depthTex = false, mips = false;
-        if (binding && binding->Target) {
-            if (GlTarget* t = SyncTarget(binding->Target)) {
-                tex = t->Tex;
-                sampler = {t->Desc.Filter, t->Desc.Wrap};
-                depthTex = IsDepthFormat(t->Format);
-            }
-        } else if (binding && binding->Texture) {
-            if (GlTexture* t = SyncTexture(binding->Texture)) {
-                tex = t->Tex;
-                target = t->Target;
-                sampler = t->Sampler;
-                mips = t->Mipmaps;
-            }
-        }
-        // Sampling a texture that is being drawn into is undefined; such reads see the fallback.
-        if (tex && (tex == _boundColorTex || tex == _boundDepthTex)) tex = 0;
-        const bool shadow = u.Type == GL_SAMPLER_2D_SHADOW;
-        const bool cube = u.Type == GL_SAMPLER_CUBE;
-        // Plain samplers may read depth; shadow samplers need a depth texture to compare against.
-        if (tex && (cube != (target == GL_TEXTURE_CUBE_MAP) || (shadow && !depthTex))) tex = 0;
-        if (!tex) {
-            mips = false;
-            if (shadow) {
-                tex = _depthOne;
-                depthTex = true;
-            } else if (cube) {
-                tex = _greyCube;
-                target = GL_TEXTURE_CUBE_MAP;
-            } else if (GlTexture* t = SyncTexture(Texture::Missing())) {
-                tex = t->Tex;
-                target = GL_TEXTURE_2D;
-                sampler = t->Sampler;
-                depthTex = false;
-            }
-        }
+        const BoundTexture b =
+            ChooseTexture(u.Type, ResolveTexture(v ? std::get_if<TextureBinding>(v) : nullptr));
         glActiveTexture(GL_TEXTURE0 + u.Unit);
-        glBindTexture(target, tex);
-
-        // Depth textures read through a plain sampler must use nearest filtering in GLES 3.0;
-        // shadow samplers compare and may filter (hardware PCF).
-        FilterMode filter = sampler.Filter;
-        if (depthTex && !shadow) filter = FilterMode::Point;
-        const uint32_t skey = static_cast<uint32_t>(filter) | (static_cast<uint32_t>(sampler.Wrap) << 4) |
-                              (shadow ? 1u << 8 : 0u) | (mips ? 1u << 9 : 0u);
-        GLuint& s = _samplers[skey];
-        if (!s) {
-            glGenSamplers(1, &s);
-            const GLint mag = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-            GLint min = mag;
-            if (mips)
-                min = filter == FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
-                      : filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
-                                                       : GL_LINEAR_MIPMAP_LINEAR;
-            const GLint wrap = sampler.Wrap == WrapMode::Repeat   ? GL_REPEAT
-                               : sampler.Wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT
-                                                                  : GL_CLAMP_TO_EDGE;
-            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
-            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_R, wrap);
-            glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, shadow ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-            glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        }
-        glBindSampler(static_cast<GLuint>(u.Unit), s);
+        glBindTexture(b.Target, b.Tex);
+        glBindSampler(static_cast<GLuint>(u.Unit), b.Sampler);
     }
 }
 
 void GlDevice::Draw(const DrawCall& call) {
     GlProgram* p = Program(call);
     if (!p) return;
+    if (_warmingUp) {
+        Record(*p, call);
+        return;
+    }
     ++_drawsMade;
     GlMesh* mesh = nullptr;
     const Mesh* m = nullptr;

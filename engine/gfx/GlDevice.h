@@ -10,6 +10,19 @@
 // PrepareProgram builds a variant ahead of its first draw and draws one empty triangle with it into
 // a 1x1 target, since some drivers (llvmpipe) only translate a program when it is first drawn.
 //
+// Warm-up: some drivers (llvmpipe) translate a program again for every state it is drawn with
+// (target formats, blending and depth, vertex layout, texture formats and filtering), so an empty
+// prime draw does not spare the real one. Between BeginWarmUp and EndWarmUp programs asked for (by
+// PrepareProgram or by a draw) are queued instead of built and draws are recorded instead of made,
+// with the state each would be drawn with. EndWarmUp builds the queued programs and draws each once
+// with every recorded state into a 1x1 target of the same formats (a program nothing drew with gets
+// the empty prime draw). Given shared contexts, the work is spread over one thread per context and
+// the calling thread (which takes recorded draws only, so its context keeps no unused translations);
+// llvmpipe's on-disk shader cache hands what the other contexts translated to the device's context,
+// whose first real draws then load it instead of compiling (with that cache turned off they compile
+// again). Without contexts it is all done on the calling thread, every compile issued before any
+// status is asked for (which lets a browser or a threaded driver compile them side by side).
+//
 // Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
 // driver binary under dir, named by a hash of its sources; the next run loads it instead of
 // compiling, when the file was written by the same driver (vendor, renderer and version strings)
@@ -24,6 +37,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +47,33 @@
 #include "engine/gfx/Device.h"
 
 namespace Engine::Gfx {
+
+// A GL context that shares programs, textures, samplers and buffers with the device's, for building
+// programs on another thread. Made on the device's thread (which stays current on its own context),
+// current on one other thread between MakeCurrent and Release, destroyed on the device's thread.
+// Release is the last thing that thread does with the platform: it may free the thread's storage.
+// Its default framebuffer has the same format as the device's.
+struct TextureBinding;
+class Shader;
+
+class SharedGlContext {
+public:
+    virtual ~SharedGlContext() = default;
+    virtual bool MakeCurrent() = 0;
+    virtual void Release() = 0;
+};
+
+// Makes one shared context, or nullptr when the platform cannot.
+using SharedGlContextMaker = std::function<std::unique_ptr<SharedGlContext>()>;
+
+// One program the warm-up built: wall times on whichever thread built it.
+struct ProgramBuildTime {
+    std::string Label;
+    double BuildMs = 0.0;      // compile and link, or the load of its cached binary
+    double TranslateMs = 0.0;  // the draws that made the driver translate it
+    int States = 0;            // recorded states it was drawn with (0: the empty prime draw)
+    bool Cached = false;
+};
 
 class GlDevice final : public Device {
 public:
@@ -55,6 +96,13 @@ public:
     void SetDepthBias(float bias, float slopeBias) override;
     void Draw(const DrawCall& call) override;
     bool PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) override;
+    // See the warm-up above. EndWarmUp returns the programs built or loaded; the contexts stay the
+    // caller's, released again on return.
+    void BeginWarmUp();
+    int EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts);
+    bool WarmingUp() const { return _warmingUp; }
+    // Every program the warm-ups built, in the order they were queued.
+    const std::vector<ProgramBuildTime>& ProgramBuildTimes() const { return _buildTimes; }
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
     bool CopyTexture(RenderTargetHandle src, RenderTargetHandle dst) override;
     void Flush() override;
@@ -82,6 +130,10 @@ private:
     struct GlTexture;
     struct GlTarget;
     struct GlProgram;
+    struct TextureSource;
+    struct BoundTexture;
+    struct WarmDraw;
+    struct WarmJob;
     struct ProgramKey {
         uint32_t Shader;
         int Pass;
@@ -100,12 +152,16 @@ private:
     GlTarget* SyncTarget(RenderTargetHandle h);
     GlProgram* Program(const DrawCall& call);
     GlProgram* Program(ShaderHandle shader, int pass, uint32_t variant, bool instanced);
-    bool LinkFromCache(GlProgram& p, const std::string& file, const std::string& driver);
-    void StoreInCache(const GlProgram& p, const std::string& file, const std::string& driver);
-    void ReadUniforms(GlProgram& p);
+    std::unique_ptr<WarmJob> MakeJob(const Shader& shader, int pass, uint32_t variant, bool instanced);
+    void Install(WarmJob& job);
+    void Record(GlProgram& p, const DrawCall& call);
+    TextureSource ResolveTexture(const TextureBinding* binding);
+    BoundTexture ChooseTexture(unsigned uniformType, TextureSource source);
+    unsigned SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool mips);
     unsigned FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb);
     void ApplyState(const RenderState& s);
     void BindTextures(GlProgram& p, const DrawCall& call);
+    std::string DriverString();
     void UploadUniforms(GlProgram& p, const DrawCall& call);
     void ReleaseFramebuffersUsing(unsigned tex, unsigned rb);
 
@@ -119,8 +175,6 @@ private:
     std::map<std::tuple<unsigned, unsigned, unsigned>, unsigned> _framebuffers;
     std::map<uint32_t, unsigned> _samplers;  // by filter/wrap/compare key
     unsigned _emptyVao = 0;
-    unsigned _primeFbo = 0;  // 1x1 target PrepareProgram draws into
-    unsigned _primeTex = 0;
     unsigned _instanceVbo = 0;
     unsigned _greyCube = 0;
     unsigned _depthOne = 0;
@@ -132,6 +186,13 @@ private:
     std::vector<uint8_t> _flipScratch;  // a texture's rows bottom-up for its upload
     uint64_t _drawsMade = 0;
     std::filesystem::path _programCache;
+    // The target drawn into, as the warm-up records it: formats (-1: none) and depth bias.
+    int _colorFormat = -1, _depthFormat = -1;
+    bool _depthRenderbuffer = false;
+    float _bias = 0.f, _slopeBias = 0.f;
+    bool _warmingUp = false;
+    std::vector<std::unique_ptr<WarmJob>> _warmJobs;
+    std::vector<ProgramBuildTime> _buildTimes;
     int _cachedProgramLoads = 0;
     bool _warnedHalfFloat = false;
     bool _warnedBaseVertex = false;

@@ -58,9 +58,28 @@ TextureHandle Texture::LoadPng(const std::string& path, SamplerState sampler) {
     }
     TextureHandle h =
         Create({.Width = image.Width, .Height = image.Height, .Sampler = sampler, .Name = path});
-    Get(h)->SetPixels(image.Rgba);
+    Texture* texture = Get(h);
+    texture->SetPixels(image.Rgba);
+    texture->_file = path;
+    texture->Apply(/*makeNoLongerReadable=*/true);
     reg.ByPath[path] = h;
     return h;
+}
+
+bool Texture::ReloadPixels() {
+    if (_readable) return true;
+    if (_file.empty()) return false;
+    Image image;
+    std::string error;
+    if (!LoadPngFile(_file, image, error) || image.Width != _desc.Width || image.Height != _desc.Height) {
+        Log::Error("Texture ", _file, ": ", error.empty() ? "the file changed size" : error,
+                   " (uploading it without pixels)");
+        return false;
+    }
+    _faces[0] = std::move(image.Rgba);
+    _readable = true;
+    _dropAfterUpload = true;
+    return true;
 }
 
 Texture* Texture::Get(TextureHandle handle) {

@@ -6,6 +6,9 @@
 //   TextureHandle t = Texture::Create({.Width = 4, .Height = 4, .Name = "Ramp"});
 //   Texture::Get(t)->SetPixels(rgba); Texture::Get(t)->Apply();
 //
+// Memory: a PNG's pixels are dropped once a device has them and read again for a new device (the
+// web keeps every copy, see SetKeepCpuCopies).
+//
 // Failures: a PNG that cannot be read logs one error (once per path) and yields the built-in
 // "Missing" texture, a 1x1 grey of 0.5 in all four channels, so the fault is visible but harmless.
 #pragma once
@@ -71,6 +74,10 @@ public:
     // Where the GPU can lose its resources (a browser's WebGL context), every texture keeps its CPU
     // copy so it can be uploaded again: Apply(true) then drops nothing.
     static void SetKeepCpuCopies(bool keep) { s_keepCpuCopies = keep; }
+    // A texture loaded from a PNG drops its pixels once uploaded; a device that has not uploaded it
+    // yet (a new one) has them read from the file again with this. False when the texture has no
+    // file or the file no longer reads as the same image (the upload then has no pixels).
+    bool ReloadPixels();
 
 private:
     TextureDesc _desc;
@@ -78,6 +85,7 @@ private:
     uint32_t _version = 1;
     bool _readable = true;
     bool _dropAfterUpload = false;
+    std::string _file;  // the PNG it was loaded from, if any
     static inline bool s_keepCpuCopies = false;
 };
 

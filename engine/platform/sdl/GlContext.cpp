@@ -62,6 +62,49 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextDesc& desc, std::str
     return gl;
 }
 
+namespace {
+
+class SdlSharedContext final : public Gfx::SharedGlContext {
+public:
+    SdlSharedContext(SDL_Window* window, SDL_GLContext context) : _window(window), _context(context) {}
+    ~SdlSharedContext() override {
+        SDL_GL_DeleteContext(_context);
+        SDL_DestroyWindow(_window);
+    }
+    SdlSharedContext(const SdlSharedContext&) = delete;
+    SdlSharedContext& operator=(const SdlSharedContext&) = delete;
+    bool MakeCurrent() override { return SDL_GL_MakeCurrent(_window, _context) == 0; }
+    // On the thread that made it current, which is about to end: SDL keeps the current window and
+    // context per thread, and a thread it did not start must free that storage itself.
+    void Release() override {
+        SDL_GL_MakeCurrent(_window, nullptr);
+        SDL_TLSCleanup();
+    }
+
+private:
+    SDL_Window* _window;
+    SDL_GLContext _context;
+};
+
+}  // namespace
+
+std::unique_ptr<Gfx::SharedGlContext> GlContext::CreateShared() {
+    MakeCurrent();
+    // The attributes this context was made with still hold; sharing is asked for this one only.
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // Making a context makes it current.
+    MakeCurrent();
+    if (!context) {
+        if (window) SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return std::make_unique<SdlSharedContext>(window, context);
+}
+
 GlContext::~GlContext() {
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(_window);

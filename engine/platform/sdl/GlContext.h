@@ -20,6 +20,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/gfx/GfxTypes.h"
+#include "engine/gfx/GlDevice.h"
 
 struct SDL_Window;
 
@@ -44,6 +45,11 @@ public:
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
+
+    // A context sharing this one's objects, on a hidden window of its own with the same pixel
+    // format, for building programs on another thread (see Gfx::SharedGlContext); nullptr when
+    // the driver will not share. This context stays current here.
+    std::unique_ptr<Gfx::SharedGlContext> CreateShared();
 
     SDL_Window* Window() const { return _window; }
     glm::ivec2 DrawableSize() const;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+
+#include "engine/assets/AssetRoot.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -68,4 +72,38 @@ TEST(AudioDevice, PlayersAndClipsSurviveARestart) {
     other.Stop();  // must not reach a source that `music` or `effects` still thinks is its own
     EXPECT_TRUE(music.IsPlaying());
     EXPECT_EQ(effects.PlayingVoiceCount(), 1);
+}
+
+// A clip from the assets lets its samples go once the device has them and decodes its file again
+// for a restarted device; a clip made in memory has no file to go back to and keeps them.
+TEST(AudioDevice, ClipsFromTheAssetsLetTheirSamplesGoOnceUploaded) {
+    ASSERT_TRUE(AudioTest::OpenNullDevice());
+    const std::filesystem::path previous = Engine::AssetRoot::Root();
+    ASSERT_TRUE(Engine::AssetRoot::SetRoot(PELLOW_SOURCE_DIR "/tests/fixtures"));
+    std::string error;
+    const Engine::AudioClipPtr loaded = Engine::AudioClip::Load("audio/shot_660_stereo.ogg", &error);
+    ASSERT_TRUE(loaded) << error;
+    const int frames = loaded->FrameCount();
+    const float length = loaded->Length();
+    ASSERT_GT(frames, 0);
+    const auto uploadedBytes = [](const Engine::AudioClipPtr& clip) {
+        ALint size = 0;
+        alGetBufferi(clip->Buffer(), AL_SIZE, &size);
+        return size;
+    };
+    EXPECT_EQ(uploadedBytes(loaded), frames * 2 * 2);
+    EXPECT_TRUE(loaded->Samples().empty());
+    EXPECT_EQ(loaded->FrameCount(), frames);
+    EXPECT_EQ(loaded->Length(), length);
+
+    const auto tone = AudioTest::Tone(0.1f);
+    EXPECT_NE(tone->Buffer(), 0u);
+    EXPECT_EQ(tone->Samples().size(), static_cast<size_t>(tone->FrameCount()));
+
+    Engine::AudioDevice::Shutdown();
+    ASSERT_TRUE(AudioTest::OpenNullDevice());
+    EXPECT_EQ(uploadedBytes(loaded), frames * 2 * 2);
+    EXPECT_TRUE(loaded->Samples().empty());
+    EXPECT_NE(tone->Buffer(), 0u);
+    if (!previous.empty()) Engine::AssetRoot::SetRoot(previous);
 }

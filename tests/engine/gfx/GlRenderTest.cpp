@@ -18,6 +18,7 @@
 #include "engine/gfx/Primitives.h"
 #include "engine/gfx/RenderContext.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture.h"
 #include "engine/math/MathUtil.h"
 #include "engine/platform/sdl/GlContext.h"
 
@@ -381,6 +382,152 @@ TEST_F(GlRenderTest, CompileErrorsInAndAfterAnIncludeNameTheirFileAndLine) {
     const std::string report = log.Lines()[0];
     EXPECT_NE(report.find("include/Inner.glsl:3"), std::string::npos) << report;
     EXPECT_NE(report.find("world/Bad.shader:8"), std::string::npos) << report;
+}
+
+// The warm-up records a frame's draws without making them, then builds their programs (on shared
+// contexts' threads, or here without) and translates each for every distinct state it was drawn
+// with; the frame drawn afterwards is the same picture, built nothing more, and a program that does
+// not compile is reported once from whichever thread built it.
+TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheSamePicture) {
+    const ShaderHandle lit = LoadShader("Lit.shader");
+    ASSERT_TRUE(lit);
+    const ShaderHandle bad = Shader::FromSource(
+        "#pass Broken\n#vertex\nvoid main() { gl_Position = vec4(0.0); }\n"
+        "#fragment\nout vec4 c;\nvoid main() { c = undefinedThing; }\n",
+        "Bad.shader");
+    shaders.push_back(bad);
+    auto red = std::make_shared<Material>(lit, "Red");
+    red->SetColor("_BaseColor", {0.9f, 0.1f, 0.1f, 1.f});
+    Add(Keep(Primitives::Plane(20.f)), red, glm::mat4(1.f));
+    Add(Keep(Primitives::Cube()), red, glm::translate(glm::mat4(1.f), {0, 0.5f, 0}));
+    Material broken(bad);
+    Shader::SetGlobalVector(Shader::PropertyToID("_LightDirection"), {0.f, 1.f, -0.5f, 0.f});
+    Shader::SetGlobalVector(Shader::PropertyToID("_LightColor"), {1.f, 1.f, 1.f, 1.f});
+    Shader::SetGlobalVector(Shader::PropertyToID("_Ambient"), {0.2f, 0.2f, 0.2f, 1.f});
+    camera.Position = {0, 3, -5};
+    camera.Rotation = Math::EulerToQuaternion({25, 0, 0});
+    const RenderTargetHandle hdr = Target({.Width = W, .Height = H, .Format = TextureFormat::RGBA16F});
+    // The scene into a float target, then into the backbuffer: two states of one program; the
+    // second object in each repeats a state already seen.
+    auto frame = [&] {
+        CullingResults cull;
+        EXPECT_TRUE(context->Cull(camera, 20.f, cull));
+        context->SetupCameraProperties(camera);
+        for (const RenderTargetIdentifier target :
+             {RenderTargetIdentifier(hdr), RenderTargetIdentifier::CameraTarget()}) {
+            CommandList cmd;
+            cmd.SetRenderTarget(target);
+            cmd.ClearRenderTarget(true, true, {0.f, 0.f, 0.4f, 1.f});
+            context->ExecuteCommandList(cmd);
+            context->DrawRenderers(cull,
+                                   DrawingSettings(ShaderTagId("Forward"), SortingCriteria::CommonOpaque),
+                                   FilteringSettings{RenderQueueRange::Opaque()});
+        }
+        CommandList cmd;
+        cmd.DrawFullScreenTriangle(broken, 0);
+        context->ExecuteCommandList(cmd);
+        context->Submit();
+        return Read({});
+    };
+    const glm::ivec2 top = Screen({0, 1, 0.25f});
+
+    for (const int threads : {0, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " shared contexts");
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        context = std::make_unique<RenderContext>(*device);
+        std::vector<std::unique_ptr<SharedGlContext>> contexts;
+        for (int i = 0; i < threads; ++i)
+            if (auto shared = s_gl->CreateShared()) contexts.push_back(std::move(shared));
+        if (static_cast<int>(contexts.size()) != threads)
+            GTEST_SKIP() << "the driver will not share contexts";
+        LogCapture log;
+        device->BeginWarmUp();
+        const Picture recorded = frame();
+        // Recorded, not drawn: the clear colour everywhere, the box too.
+        EXPECT_NEAR(recorded.Mean(top.x, top.y, 1).b, 0.4f, 0.01f);
+        EXPECT_LT(recorded.Mean(top.x, top.y, 1).r, 0.01f);
+        EXPECT_EQ(log.Count("Shader compile error"), 0);
+        EXPECT_EQ(device->EndWarmUp(contexts), 1);
+        EXPECT_FALSE(device->WarmingUp());
+        EXPECT_EQ(log.Count("Shader compile error"), 1);
+        EXPECT_EQ(log.Count("Bad.shader pass 'Broken'"), 1);
+        ASSERT_EQ(device->ProgramBuildTimes().size(), 1u);
+        EXPECT_EQ(device->ProgramBuildTimes()[0].States, 2);
+        EXPECT_NE(device->ProgramBuildTimes()[0].Label.find("pass 'Forward'"), std::string::npos);
+        const int programs = device->CompiledProgramCount();
+        const uint64_t draws = device->DrawsMade();
+
+        const Picture drawn = frame();
+        EXPECT_GT(drawn.Mean(top.x, top.y, 1).r, 0.6f);
+        EXPECT_LT(drawn.Mean(top.x, top.y, 1).g, 0.2f);
+        EXPECT_NEAR(drawn.Mean(W / 2, H - 3).b, 0.4f, 0.01f);  // the sky keeps the clear colour
+        EXPECT_EQ(device->CompiledProgramCount(), programs);
+        EXPECT_EQ(device->DrawsMade(), draws + 4);
+        EXPECT_EQ(log.Count("Shader compile error"), 1);
+        contexts.clear();
+    }
+}
+
+// A PNG's pixels are dropped once the device has them; a new device (a renderer made again) reads
+// the file once more and draws the same picture, and a file gone since is one error and no crash.
+TEST_F(GlRenderTest, LoadedTexturesDropTheirPixelsAndANewDeviceReadsTheFileAgain) {
+    const std::filesystem::path dir = std::filesystem::path(PELLOW_TEST_OUTPUT_DIR) / "gfx";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "reload-orange.png").string();
+    std::vector<uint8_t> orange(8 * 8 * 4);
+    for (size_t i = 0; i < orange.size(); i += 4) {
+        orange[i] = 240;
+        orange[i + 1] = 140;
+        orange[i + 2] = 20;
+        orange[i + 3] = 255;
+    }
+    ASSERT_TRUE(WritePng(file, 8, 8, orange));
+    const TextureHandle texture = Texture::LoadPng(file);
+    ASSERT_NE(texture, Texture::Missing());
+    const ShaderHandle shader = Shader::FromSource(
+        "#pass Show\nZTest Always\nCull Off\n#vertex\nvoid main() {\n"
+        "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+        "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n}\n"
+        "#fragment\nuniform sampler2D _MainTex;\nout vec4 c;\n"
+        "void main() { c = texture(_MainTex, vec2(0.5)); }\n",
+        "Show.shader");
+    shaders.push_back(shader);
+    Material m(shader);
+    m.SetTexture("_MainTex", texture);
+    auto draw = [&] {
+        CommandList cmd;
+        cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget());
+        cmd.ClearRenderTarget(true, true, {0.f, 0.f, 0.f, 1.f});
+        cmd.DrawFullScreenTriangle(m, 0);
+        context->ExecuteCommandList(cmd);
+        context->Submit();
+        return Read({}).Mean(W / 2, H / 2);
+    };
+    auto fresh = [&] {
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        context = std::make_unique<RenderContext>(*device);
+    };
+    EXPECT_TRUE(Texture::Get(texture)->IsReadable());
+    const glm::vec4 first = draw();
+    EXPECT_NEAR(first.r, 240.f / 255.f, 0.02f);
+    EXPECT_NEAR(first.g, 140.f / 255.f, 0.02f);
+    EXPECT_FALSE(Texture::Get(texture)->IsReadable());
+    EXPECT_TRUE(Texture::Get(texture)->Pixels().empty());
+
+    fresh();
+    const glm::vec4 again = draw();
+    EXPECT_NEAR(again.r, first.r, 0.01f);
+    EXPECT_NEAR(again.g, first.g, 0.01f);
+    EXPECT_TRUE(Texture::Get(texture)->Pixels().empty()) << "dropped again after the new upload";
+
+    std::filesystem::remove(file);
+    fresh();
+    LogCapture log;
+    draw();
+    EXPECT_EQ(log.Count("reload-orange.png"), 1);
+    Texture::Destroy(texture);
 }
 
 // A program linked once is kept as the driver's binary; a fresh device (the next start) loads it
