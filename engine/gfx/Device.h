@@ -101,6 +101,12 @@ public:
     // False when the variant does not build (or the device has no programs).
     virtual bool PrepareProgram(ShaderHandle /*shader*/, int /*pass*/, uint32_t /*variant*/) { return false; }
 
+    // Changes whenever what targets hold may be gone or was never drawn (draws recorded instead of
+    // made, a lost context): a pass that keeps a target's contents between frames draws it again
+    // when this is not the value it drew under.
+    uint64_t ContentsGeneration() const { return _contentsGeneration; }
+    void ForgetContents() { ++_contentsGeneration; }
+
     virtual void OnDestroyed(MeshHandle) {}
     virtual void OnDestroyed(TextureHandle) {}
     virtual void OnDestroyed(ShaderHandle) {}
@@ -117,6 +123,7 @@ protected:
     Device();
 
 private:
+    uint64_t _contentsGeneration = 0;
     static inline Device* s_active = nullptr;
 };
 

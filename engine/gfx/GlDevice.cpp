@@ -1283,6 +1283,8 @@ void GlDevice::Record(GlProgram& p, const DrawCall& call) {
 
 int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts) {
     _warmingUp = false;
+    // The draws since BeginWarmUp were recorded, not made: nothing drawn then is in any target.
+    ForgetContents();
     std::vector<std::unique_ptr<WarmJob>> jobs = std::move(_warmJobs);
     _warmJobs.clear();
     const auto length = [](const WarmJob* j) { return j->Sources[0].size() + j->Sources[1].size(); };

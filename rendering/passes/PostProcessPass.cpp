@@ -285,6 +285,7 @@ PostProcessPass::GradingInputs PostProcessPass::MakeGradingInputs(const RenderCo
     in.Hdr = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
     in.Format = context.DefaultHdrFormat();
     in.Context = &context;
+    in.DeviceContents = context.GetDevice().ContentsGeneration();
     return in;
 }
 

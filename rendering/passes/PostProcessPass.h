@@ -120,6 +120,7 @@ private:
         bool Hdr = false;  // the table indexed for HDR range
         Engine::Gfx::TextureFormat Format{};
         const Engine::Gfx::RenderContext* Context = nullptr;  // a new context has a new device
+        uint64_t DeviceContents = 0;                          // the device's ContentsGeneration when baked
         friend bool operator==(const GradingInputs&, const GradingInputs&) = default;
     };
     static GradingInputs MakeGradingInputs(const Engine::Gfx::RenderContext& context, bool useHdr,

@@ -340,6 +340,12 @@ TEST_F(PostProcessPassTest, LookupTableIsKeptUntilWhatItIsBakedFromChanges) {
     RenderPost({320, 200}, false);
     ASSERT_EQ(Passes().size(), 2u);
     EXPECT_EQ(device.Draws[0].Globals.GetFloat(Id("_ColorGradingLUTHdr")), 0.f);
+    // A device whose targets lost what they held (or whose draws were only recorded): baked again.
+    RenderPost({320, 200}, false);
+    ASSERT_EQ(Passes(), applyOnly);
+    device.ForgetContents();
+    RenderPost({320, 200}, false);
+    EXPECT_EQ(Passes().size(), 2u);
     // And a pass disposed of (the pipeline rebuilt) starts with no table.
     pass.Dispose();
     RenderPost({320, 200}, false);
