@@ -99,6 +99,34 @@ def compile_args(entry):
     return out
 
 
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.M)
+
+
+def expand_unity(db, build):
+    """The database's entries with each unity batch (a build generated file that includes several
+    sources) replaced by one entry per source it includes, with the batch's flags: clang-tidy checks
+    and caches each source on its own, whether or not the build batches it."""
+    out = []
+    for e in db:
+        directory = os.path.join(build, e.get("directory", "."))
+        path = os.path.realpath(os.path.join(directory, e["file"]))
+        if not re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", path) or not os.path.isfile(path):
+            out.append(e)
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            sources = UNITY_INCLUDE.findall(f.read())
+        for src in sources:
+            one = dict(e)
+            one["file"] = src
+            if "arguments" in e:
+                one["arguments"] = [src if x == e["file"] else x for x in e["arguments"]]
+            else:
+                one["command"] = " ".join(shlex.quote(src) if x == e["file"] else shlex.quote(x)
+                                          for x in shlex.split(e["command"]))
+            out.append(one)
+    return out
+
+
 class Tree:
     def __init__(self, root, include_dirs):
         self.root = root
@@ -170,7 +198,7 @@ def main():
 
     dirs = SOURCE_DIRS + (TEST_DIRS if a.tests else ())
     units = {}
-    for e in db:
+    for e in expand_unity(db, build):
         # A relative folder is taken from the database's own folder (the test fixture uses one).
         e["directory"] = os.path.join(build, e.get("directory", "."))
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))

@@ -16,41 +16,41 @@ struct ListenerData {
     bool Paused = false;
 };
 
-ListenerData& Data() {
+ListenerData& Listener() {
     static ListenerData data;
     return data;
 }
 
 void ResetListener() {
-    Data() = ListenerData{};
+    Listener() = ListenerData{};
 }
 
 }  // namespace
 
 void AudioListener::SetVolume(float volume) {
     StaticResets::Register(&ResetListener);
-    Data().Volume = volume >= 0.f ? (volume <= 1.f ? volume : 1.f) : 0.f;
+    Listener().Volume = volume >= 0.f ? (volume <= 1.f ? volume : 1.f) : 0.f;
     ApplyToDevice();
 }
 
 float AudioListener::Volume() {
-    return Data().Volume;
+    return Listener().Volume;
 }
 
 void AudioListener::SetPause(bool paused) {
     StaticResets::Register(&ResetListener);
-    if (Data().Paused == paused) return;
-    Data().Paused = paused;
+    if (Listener().Paused == paused) return;
+    Listener().Paused = paused;
     AudioPlayer::ApplyListenerPause(paused);
 }
 
 bool AudioListener::Paused() {
-    return Data().Paused;
+    return Listener().Paused;
 }
 
 void AudioListener::ApplyToDevice() {
 #if PELLOW_HAS_AL
-    if (AudioDevice::Active()) alListenerf(AL_GAIN, Data().Volume);
+    if (AudioDevice::Active()) alListenerf(AL_GAIN, Listener().Volume);
 #endif
 }
 

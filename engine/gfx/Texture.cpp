@@ -11,15 +11,15 @@
 namespace Engine::Gfx {
 namespace {
 
-struct Registry {
+struct TextureRegistry {
     HandlePool<Texture, TextureHandle> Pool;
     std::unordered_map<std::string, TextureHandle> ByPath;
     std::set<std::string> ReportedFailures;
     TextureHandle Missing;
 };
 
-Registry& Textures() {
-    static Registry r;
+TextureRegistry& Textures() {
+    static TextureRegistry r;
     return r;
 }
 

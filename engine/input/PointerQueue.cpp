@@ -12,26 +12,26 @@ struct QueueState {
         Dispatching.reserve(64);
     }
 };
-QueueState& State() {
+QueueState& Queue() {
     static QueueState state;
     return state;
 }
 }  // namespace
 
 void PointerQueue::Push(const PointerEvent& event) {
-    State().Events.push_back(event);
+    Queue().Events.push_back(event);
 }
 
 void PointerQueue::SetHandler(Handler handler) {
-    State().Handler = std::move(handler);
+    Queue().Handler = std::move(handler);
 }
 
 void PointerQueue::SetFilter(Filter filter) {
-    State().Filter = std::move(filter);
+    Queue().Filter = std::move(filter);
 }
 
 void PointerQueue::Dispatch() {
-    auto& state = State();
+    auto& state = Queue();
     // Handlers may push follow-up events; those wait for the next dispatch.
     state.Dispatching.swap(state.Events);
     state.Events.clear();
@@ -48,11 +48,11 @@ void PointerQueue::Dispatch() {
 }
 
 void PointerQueue::Clear() {
-    State().Events.clear();
+    Queue().Events.clear();
 }
 
 int PointerQueue::Pending() {
-    return static_cast<int>(State().Events.size());
+    return static_cast<int>(Queue().Events.size());
 }
 
 }  // namespace Engine

@@ -29,7 +29,7 @@ constexpr int MaxCompositeDepth = 8;
 // Outline points one glyph may expand to, composites included.
 constexpr std::uint64_t MaxGlyphVertices = 1u << 16;
 
-struct Font {
+struct FontTables {
     Bytes File;
     // The first record of each tag, as the glyph library finds them.
     std::optional<Bytes> Table(const char tag[4]) const {
@@ -88,7 +88,7 @@ std::string CheckCmapFormat4(Bytes sub) {
     return {};
 }
 
-std::string CheckCmap(const Font& font) {
+std::string CheckCmap(const FontTables& font) {
     const auto cmap = font.Table("cmap");
     if (!cmap) return "no cmap table";
     if (cmap->size() < 4) return "cmap table cut off";
@@ -378,7 +378,7 @@ std::string CheckKern(Bytes kern) {
 
 std::string CheckTrueType(std::span<const std::uint8_t> file) {
     if (std::string why = CheckDirectory(file); !why.empty()) return why;
-    const Font font{file};
+    const FontTables font{file};
     const auto head = font.Table("head"), hhea = font.Table("hhea"), maxp = font.Table("maxp"),
                hmtx = font.Table("hmtx"), loca = font.Table("loca"), glyf = font.Table("glyf");
     if (!head || head->size() < 54) return "no usable head table";

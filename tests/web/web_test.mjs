@@ -146,7 +146,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 try {
   const context = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    // A pixel ratio of 1 for most of the run: the software renderer then draws a quarter of the
+    // pixels, and touches, the overlay and the pictures are checked the same. The cap on denser
+    // screens is checked on the turn to landscape.
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
   });
   await context.addInitScript((endpoint) => {
     window.pellowConfig = { analyticsEndpoint: endpoint };
@@ -193,14 +196,17 @@ try {
     `${Date.now() - navigationStart} ms from the test's goto call (headless Chromium, SwiftShader)`);
   check(await page.locator('#loading.done').count() === 1, 'the loading screen hands over to the canvas');
   let s = await status();
-  check(s.drawable[0] === 780 && s.drawable[1] === 1688, 'the drawing buffer is CSS size x capped pixel ratio',
+  check(s.drawable[0] === 390 && s.drawable[1] === 844, 'the drawing buffer is CSS size x pixel ratio',
     JSON.stringify(s.drawable));
 
-  // Turning the phone resizes the drawing buffer; turning it back restores it.
-  await page.setViewportSize({ width: 844, height: 390 });
-  await waitFor('the drawing buffer follows a turn to landscape', (st) => st.drawable[0] === 1688 && st.drawable[1] === 780, 30000);
-  await page.setViewportSize({ width: 390, height: 844 });
-  await waitFor('the drawing buffer follows the turn back', (st) => st.drawable[0] === 780 && st.drawable[1] === 1688, 30000);
+  // Turning the phone resizes the drawing buffer; turning it back restores it. The landscape phone
+  // reports a pixel ratio of 3, which the page caps at 2.
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  await waitFor('the drawing buffer follows a turn to landscape, at twice the CSS size on a denser screen',
+    (st) => st.drawable[0] === 1688 && st.drawable[1] === 780, 30000);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 1, mobile: true });
+  await waitFor('the drawing buffer follows the turn back', (st) => st.drawable[0] === 390 && st.drawable[1] === 844, 30000);
+  check(await page.evaluate(() => window.devicePixelRatio) === 1, 'the portrait phone is back at a pixel ratio of 1');
 
   // The fly-over ends in play; the start screen, if it shows, takes a tap.
   let tappedStart = false;

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto Bound = std::chrono::milliseconds(20000);  // only a guard against a hang
+constexpr auto FlushBound = std::chrono::milliseconds(20000);  // only a guard against a hang
 
 AnalyticsEvent MakeEvent(int index) {
     AnalyticsEvent event;
@@ -69,7 +69,7 @@ TEST(HttpCollectorSink, PostsBatchesAsJsonArraysWithTheBearerToken) {
         for (int i = 0; i < 7; ++i)
             sink.Write(MakeEvent(i));
         collector.Release();
-        ASSERT_TRUE(sink.Flush(Bound));
+        ASSERT_TRUE(sink.Flush(FlushBound));
         EXPECT_EQ(sink.Stats().Delivered, 7u);
     }
 
@@ -103,7 +103,7 @@ TEST(HttpCollectorSink, DeliversEveryEventOnceAndInOrderAfterAnOutage) {
 
     ASSERT_TRUE(collector.WaitForRequests(4));  // several refused tries with backoff in between
     collector.SetStatus(200);
-    ASSERT_TRUE(sink.Flush(Bound));
+    ASSERT_TRUE(sink.Flush(FlushBound));
 
     EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(0, 19));
     const HttpCollectorStats stats = sink.Stats();
@@ -130,7 +130,7 @@ TEST(HttpCollectorSink, FullQueueDropsTheOldestAndCountsThem) {
     // the queue and been trimmed to the bound.
     ASSERT_TRUE(collector.WaitForRequests(collector.ArrivedCount() + 2));
     collector.SetStatus(200);
-    ASSERT_TRUE(sink.Flush(Bound));
+    ASSERT_TRUE(sink.Flush(FlushBound));
 
     EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(22, 29));
     EXPECT_EQ(sink.Stats().Dropped, 22u);
@@ -160,7 +160,7 @@ TEST(HttpCollectorSink, WriteReturnsAtOnceWhileTheCollectorHangs) {
     bool completedWhileHeld = false;
     {
         std::unique_lock lock(mutex);
-        completedWhileHeld = finished.wait_for(lock, Bound, [&] { return done; });
+        completedWhileHeld = finished.wait_for(lock, FlushBound, [&] { return done; });
     }
     const size_t answered = collector.Requests().size();
     collector.Release();
@@ -168,7 +168,7 @@ TEST(HttpCollectorSink, WriteReturnsAtOnceWhileTheCollectorHangs) {
 
     EXPECT_TRUE(completedWhileHeld);
     EXPECT_EQ(answered, 0u);
-    ASSERT_TRUE(sink.Flush(Bound));
+    ASSERT_TRUE(sink.Flush(FlushBound));
     EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(0, 1000));
 }
 
@@ -177,13 +177,13 @@ TEST(HttpCollectorSink, PermanentRefusalDropsTheBatchInsteadOfRetryingForever) {
     collector.SetStatus(400);
     HttpCollectorSink sink(FastRetries(collector));
     sink.Write(MakeEvent(0));
-    ASSERT_TRUE(sink.Flush(Bound));
+    ASSERT_TRUE(sink.Flush(FlushBound));
     EXPECT_EQ(sink.Stats().Rejected, 1u);
     EXPECT_EQ(collector.ArrivedCount(), 1u);
 
     collector.SetStatus(204);
     sink.Write(MakeEvent(1));
-    ASSERT_TRUE(sink.Flush(Bound));
+    ASSERT_TRUE(sink.Flush(FlushBound));
     EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(1, 1));
 }
 
@@ -260,8 +260,8 @@ TEST(HttpCollectorSink, EventsQueuedDuringAnOutageAtExitAreSentByTheNextRun) {
         HttpCollectorSink up(desc);
         EXPECT_EQ(up.Stats().Restored, 8u);
         up.Write(MakeEvent(12));
-        ASSERT_TRUE(up.Flush(Bound));
-        up.Shutdown(Bound);
+        ASSERT_TRUE(up.Flush(FlushBound));
+        up.Shutdown(FlushBound);
     }
     // The queue's bound holds for the kept events and the new ones together: the oldest kept one
     // made room for Level_12.
@@ -276,7 +276,7 @@ TEST(HttpCollectorSink, EventsQueuedDuringAnOutageAtExitAreSentByTheNextRun) {
     }
     HttpCollectorSink again(desc);
     EXPECT_EQ(again.Stats().Restored, 1u);
-    ASSERT_TRUE(again.Flush(Bound));
+    ASSERT_TRUE(again.Flush(FlushBound));
     EXPECT_EQ(Names(collector.AcceptedEvents()).back(), "Level_20");
 }
 
@@ -316,6 +316,6 @@ TEST(HttpCollectorSink, TwoRunsAtOnceDuringAnOutageKeepEachOthersEvents) {
     collector.SetStatus(200);
     HttpCollectorSink next(desc);
     EXPECT_EQ(next.Stats().Restored, 6u);
-    ASSERT_TRUE(next.Flush(Bound));
+    ASSERT_TRUE(next.Flush(FlushBound));
     EXPECT_EQ(Names(collector.AcceptedEvents()), LevelNames(0, 5)) << "each once, oldest first";
 }

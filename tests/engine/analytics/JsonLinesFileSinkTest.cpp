@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshFolder(const std::string& name) {
+fs::path FreshSinkFolder(const std::string& name) {
     const fs::path folder = fs::path(PELLOW_TEST_OUTPUT_DIR) / "analytics-file-sink" / name;
     fs::remove_all(folder);
     return folder;
@@ -47,7 +47,7 @@ AnalyticsEvent MakeEvent(ProgressionStatus status, std::string name, uint64_t se
 }  // namespace
 
 TEST(JsonLinesFileSink, AppendsOneJsonObjectPerLineInCreatedFolders) {
-    const fs::path file = FreshFolder("lines") / "deep" / "pellow" / "analytics.jsonl";
+    const fs::path file = FreshSinkFolder("lines") / "deep" / "pellow" / "analytics.jsonl";
     {
         JsonLinesFileSink sink(file);
         sink.Write(MakeEvent(ProgressionStatus::Start, "Level_0", 1));
@@ -76,7 +76,7 @@ TEST(JsonLinesFileSink, AppendsOneJsonObjectPerLineInCreatedFolders) {
 }
 
 TEST(JsonLinesFileSink, StartsAFreshFileWhenTheLimitWouldBePassed) {
-    const fs::path file = FreshFolder("rotate") / "analytics.jsonl";
+    const fs::path file = FreshSinkFolder("rotate") / "analytics.jsonl";
     JsonLinesFileSink sink(file, 300);
     for (int i = 0; i < 5; ++i)
         sink.Write(MakeEvent(ProgressionStatus::Start, "Level_" + std::to_string(i), i));
@@ -96,7 +96,7 @@ TEST(JsonLinesFileSink, StartsAFreshFileWhenTheLimitWouldBePassed) {
 }
 
 TEST(JsonLinesFileSink, WriteErrorIsLoggedOnceThenIgnored) {
-    const fs::path folder = FreshFolder("error");
+    const fs::path folder = FreshSinkFolder("error");
     fs::create_directories(folder);
     std::ofstream(folder / "blocker") << "a file where a folder should be";
     Engine::LogCapture log;
@@ -129,7 +129,7 @@ std::string ReadAllBytes(const fs::path& file) {
 }  // namespace
 
 TEST(JsonLinesFileSink, AFullDiskLeavesWholeLinesOnlyAndTheNextRunAppendsCleanly) {
-    const fs::path file = FreshFolder("full-disk") / "analytics.jsonl";
+    const fs::path file = FreshSinkFolder("full-disk") / "analytics.jsonl";
     const std::string oneLine = MakeEvent(ProgressionStatus::Start, "Level_0", 1).ToJson().dump() + "\n";
     Engine::LogCapture log;
     {
@@ -160,7 +160,7 @@ TEST(JsonLinesFileSink, AFullDiskLeavesWholeLinesOnlyAndTheNextRunAppendsCleanly
 }
 
 TEST(JsonLines, ReadingSkipsDamagedLinesAndAnUnterminatedLastOne) {
-    const fs::path file = FreshFolder("reader") / "lines.jsonl";
+    const fs::path file = FreshSinkFolder("reader") / "lines.jsonl";
     fs::create_directories(file.parent_path());
     using namespace std::string_literals;  // "..."s keeps the NUL below
     struct Case {

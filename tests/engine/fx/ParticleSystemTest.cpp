@@ -12,7 +12,7 @@
 namespace Engine {
 namespace {
 
-constexpr float Frame = 1.f / 60.f;
+constexpr float ParticleFrame = 1.f / 60.f;
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
         ps.SetDuration(1.f);
         return ps;
     }
-    static void Run(ParticleSystem& ps, float seconds, float step = Frame) {
+    static void Run(ParticleSystem& ps, float seconds, float step = ParticleFrame) {
         for (float t = 0.f; t < seconds - 1e-6f; t += step)
             ps.Simulate(step);
     }
@@ -35,7 +35,7 @@ TEST_F(ParticleSystemTest, ABurstOfNGivesNParticlesThatAllDieAfterTheirLifetime)
     ps.SetBursts({{.Time = 0.f, .Count = 25}});
     ps.SetStartLifetime(0.5f, 1.f);
     ps.Play();
-    ps.Simulate(Frame);
+    ps.Simulate(ParticleFrame);
     EXPECT_EQ(ps.ParticleCount(), 25);
     for (int i = 0; i < ps.ParticleCount(); ++i) {
         EXPECT_GE(ps.GetParticle(i).Lifetime, 0.5f);
@@ -67,8 +67,11 @@ TEST_F(ParticleSystemTest, RateOverTimeEmitsTheExpectedCountOverASecond) {
         float Step;
         int Tolerance;
     };
-    const Case cases[] = {
-        {20.f, Frame, 0}, {5.f, Frame, 0}, {100.f, Frame, 0}, {20.f, 0.013f, 1}, {50.f, 0.1f, 1}};
+    const Case cases[] = {{20.f, ParticleFrame, 0},
+                          {5.f, ParticleFrame, 0},
+                          {100.f, ParticleFrame, 0},
+                          {20.f, 0.013f, 1},
+                          {50.f, 0.1f, 1}};
     for (const Case& c : cases) {
         ParticleSystem& ps = Make();
         ps.SetDuration(5.f);
@@ -171,9 +174,9 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayBehindAMovingEmitterAndLocalOn
         ps.SetBursts({{.Time = 0.f, .Count = 1}});
         ps.GetTransform().SetPosition({5, 0, 0});
         ps.Play();
-        ps.Simulate(Frame);
+        ps.Simulate(ParticleFrame);
         ps.GetTransform().SetPosition({9, 0, 0});
-        ps.Simulate(Frame);
+        ps.Simulate(ParticleFrame);
         const glm::vec3 world = glm::vec3(ps.LocalToWorld() * glm::vec4(ps.GetParticle(0).Position, 1.f));
         EXPECT_NEAR(world.x, space == ParticleSpace::World ? 5.f : 9.f, 1e-4f) << int(space);
     }
@@ -223,7 +226,7 @@ TEST_F(ParticleSystemTest, TheMeshHoldsOneBillboardPerLiveParticle) {
     ps.SetStartSize(0.5f, 0.5f);
     EXPECT_FALSE(ps.IsRenderable()) << "nothing to draw yet";
     ps.Play();
-    ps.Simulate(Frame);
+    ps.Simulate(ParticleFrame);
     const Gfx::Mesh* mesh = Gfx::Mesh::Get(ps.GetMesh());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetSubMesh(0).IndexCount, 7 * 6);

@@ -30,7 +30,7 @@ protected:
     void OnDestroy() override { g_journal.push_back(Tag + ".OnDestroy"); }
 };
 
-struct Slot {
+struct CopySlot {
     int Amount = 0;
     Ref<Transform> Point;
     template <class V>
@@ -40,13 +40,13 @@ struct Slot {
     }
 };
 
-class Holder : public Component {
+class SlotHolder : public Component {
 public:
     float _radius = 1.0f;
     Ref<Transform> _itemPoint;
     Ref<Probe> _probe;
     Ref<GameObject> _outside;
-    std::vector<Slot> _slots;
+    std::vector<CopySlot> _slots;
     int RuntimeOnly = 0;  // not reflected: a copy starts from the default
 
     template <class V>
@@ -73,7 +73,7 @@ TEST_F(SceneTest, InstantiateCopiesTreeAndRemapsInternalReferences) {
     point.GetTransform().SetLocalPosition({0, 1, 0});
     Probe& probe = body.AddComponent<Probe>();
     probe.Tag = "body";
-    Holder& holder = model.AddComponent<Holder>();
+    SlotHolder& holder = model.AddComponent<SlotHolder>();
     holder._radius = 2.5f;
     holder._itemPoint = &point.GetTransform();
     holder._probe = &probe;
@@ -90,7 +90,7 @@ TEST_F(SceneTest, InstantiateCopiesTreeAndRemapsInternalReferences) {
     EXPECT_NEAR(copiedPoint->Position().y, 1.0f, 1e-5f);
     EXPECT_NEAR(copy.GetTransform().Position().x, 5.0f, 1e-5f);
 
-    Holder* h = copy.GetComponent<Holder>();
+    SlotHolder* h = copy.GetComponent<SlotHolder>();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->_radius, 2.5f);
     EXPECT_EQ(h->RuntimeOnly, 0);
@@ -109,7 +109,7 @@ TEST_F(SceneTest, InstantiateCopiesTreeAndRemapsInternalReferences) {
 
 TEST_F(SceneTest, InstantiateComponentReturnsTheCopysComponent) {
     GameObject& model = scene.CreateTemplate("Coin");
-    model.AddComponent<Holder>();
+    model.AddComponent<SlotHolder>();
     Probe& probe = model.AddComponent<Probe>();
     model.SetActive(true);
 

@@ -22,7 +22,7 @@ constexpr const char* GunJson = R"({
   ]
 })";
 
-bool Near(glm::vec3 a, glm::vec3 b) {
+bool NearGun(glm::vec3 a, glm::vec3 b) {
     return glm::all(glm::epsilonEqual(a, b, 1e-5f));
 }
 
@@ -34,7 +34,7 @@ TEST(GunView, InitTurnsTheFlameTowardTheCameraAndRecordsTheEmitters) {
     EXPECT_EQ(gun.Container()->ProjectionSource().Get(), &camera);
     EXPECT_EQ(gun.Container()->ProjectionMode(), Engine::FluidProjectionMode::CopySourceOrientation);
     ASSERT_EQ(gun.EmitterPositions().size(), 2u);
-    EXPECT_TRUE(Near(gun.EmitterPositions()[1], {0, 0.25f, 0}));
+    EXPECT_TRUE(NearGun(gun.EmitterPositions()[1], {0, 0.25f, 0}));
 }
 
 TEST(GunView, WithoutAContainerThereIsNothingToSwitch) {
@@ -45,12 +45,12 @@ TEST(GunView, WithoutAContainerThereIsNothingToSwitch) {
     gun.Init(nullptr);
     EXPECT_TRUE(gun.EmitterPositions().empty());
     gun.SwitchState(false);
-    EXPECT_TRUE(Near(gun.Emitters()[0]->LocalPosition(), {0, 0, 0})) << "an unrecorded emitter stays put";
+    EXPECT_TRUE(NearGun(gun.Emitters()[0]->LocalPosition(), {0, 0, 0})) << "an unrecorded emitter stays put";
     // Without a muzzle the fire starts at the gun and goes along its up axis.
     gun.GetTransform().SetPosition({1, 2, 3});
     const auto [position, direction] = gun.ShootData();
-    EXPECT_TRUE(Near(position, {1, 2, 3}));
-    EXPECT_TRUE(Near(direction, {0, 1, 0}));
+    EXPECT_TRUE(NearGun(position, {1, 2, 3}));
+    EXPECT_TRUE(NearGun(direction, {0, 1, 0}));
 }
 
 TEST(GunView, TheFlameParksItsEmittersHighUpUnlessOnOrAutoEnabled) {
@@ -76,7 +76,7 @@ TEST(GunView, TheFlameParksItsEmittersHighUpUnlessOnOrAutoEnabled) {
         gun.SwitchState(c.On);
         const glm::vec3 lift = c.Parked ? glm::vec3(0, GunView::EmitterParkHeight, 0) : glm::vec3(0);
         for (std::size_t i = 0; i < 2; ++i)
-            EXPECT_TRUE(Near(gun.Emitters()[i]->LocalPosition(), gun.EmitterPositions()[i] + lift)) << i;
+            EXPECT_TRUE(NearGun(gun.Emitters()[i]->LocalPosition(), gun.EmitterPositions()[i] + lift)) << i;
     }
 }
 

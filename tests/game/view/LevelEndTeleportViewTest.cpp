@@ -19,7 +19,7 @@ constexpr const char* TeleportJson = R"({
   "components": [{"type": "LevelEndTeleportView", "_keyPosition": [0, 0.7, 1.2], "_keyRotation": [0, 0, 30]}]
 })";
 
-bool Near(glm::vec3 a, glm::vec3 b) {
+bool NearTeleport(glm::vec3 a, glm::vec3 b) {
     return glm::all(glm::epsilonEqual(a, b, 1e-5f));
 }
 
@@ -32,15 +32,16 @@ TEST(LevelEndTeleportView, KeySlotsGoRoundTheTeleportInQuarterTurns) {
     const auto [p1, r1] = view.GeneratePositionAndRotation(1);
     const auto [p2, r2] = view.GeneratePositionAndRotation(2);
 
-    EXPECT_TRUE(Near(p0, centre + glm::vec3(0, 0.7f, 1.2f)));
-    EXPECT_TRUE(Near(p1, centre + glm::vec3(1.2f, 0.7f, 0))) << "a quarter turn takes forward to right";
-    EXPECT_TRUE(Near(p2, centre + glm::vec3(0, 0.7f, -1.2f))) << "slot 2 lies opposite slot 0";
+    EXPECT_TRUE(NearTeleport(p0, centre + glm::vec3(0, 0.7f, 1.2f)));
+    EXPECT_TRUE(NearTeleport(p1, centre + glm::vec3(1.2f, 0.7f, 0)))
+        << "a quarter turn takes forward to right";
+    EXPECT_TRUE(NearTeleport(p2, centre + glm::vec3(0, 0.7f, -1.2f))) << "slot 2 lies opposite slot 0";
     // The key turns with its slot: slot 2's key is slot 0's turned half round.
     const glm::vec3 side = r0 * glm::vec3(1, 0, 0);
-    EXPECT_TRUE(Near(r2 * glm::vec3(1, 0, 0), {-side.x, side.y, -side.z}));
+    EXPECT_TRUE(NearTeleport(r2 * glm::vec3(1, 0, 0), {-side.x, side.y, -side.z}));
     // Slot 0 holds the authored turn: 30 degrees about z.
-    EXPECT_TRUE(
-        Near(r0 * glm::vec3(1, 0, 0), {glm::cos(glm::radians(30.f)), glm::sin(glm::radians(30.f)), 0}));
+    EXPECT_TRUE(NearTeleport(r0 * glm::vec3(1, 0, 0),
+                             {glm::cos(glm::radians(30.f)), glm::sin(glm::radians(30.f)), 0}));
 }
 
 TEST(LevelEndTeleportView, ReleasingKeysReturnsThemSwitchedOffNewestFirstAndOnce) {

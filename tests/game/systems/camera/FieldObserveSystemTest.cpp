@@ -18,7 +18,7 @@ namespace {
 using Framework::ChannelBus;
 using Testing::CampFixture;
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-3f) {
+void ExpectCameraNear(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(glm::length(actual - expected), 0.0f, tolerance)
         << actual.x << ", " << actual.y << ", " << actual.z;
 }
@@ -57,7 +57,7 @@ TEST(FieldObserveSystem, TheTinyShowHoldsTheObserveViewThenGlidesToTheCampFramin
     while (elapsed + CampFixture::FrameTime < FieldObserveSystem::TinyShowHold) {
         f.Step();
         elapsed += CampFixture::FrameTime;
-        ExpectNear(f.CameraAt(), observeView);
+        ExpectCameraNear(f.CameraAt(), observeView);
         EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Observe.CameraOffset.w);
         EXPECT_NEAR(f.Level.Camera->GetTransform().EulerAngles().x, f.Observe.ObserveAngle, 1e-3f);
     }
@@ -67,7 +67,7 @@ TEST(FieldObserveSystem, TheTinyShowHoldsTheObserveViewThenGlidesToTheCampFramin
         f.Step();
     EXPECT_EQ(f.State.Phase, GamePhase::BattleProgress);
     EXPECT_GE(static_cast<float>(frames) * CampFixture::FrameTime, f.Observe.TinyShowDuration);
-    ExpectNear(f.State.CameraPosition, f.CampFraming());
+    ExpectCameraNear(f.State.CameraPosition, f.CampFraming());
     EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Camp.RegularFov());
 }
 
@@ -118,8 +118,9 @@ TEST(FieldObserveSystem, TheFlyOverHighlightsTheBuildingsAndEndsInPlay) {
             if (phase == ObservePhase::StartHighlightBuildings) {
                 // The move in ended over the field in the observe view: a move ends on the frame
                 // after its last step, where the camera stands.
-                ExpectNear(f.State.CameraPosition,
-                           f.Battle.Field.FieldPosition + glm::vec3(f.Observe.CameraOffset), f.OneStep());
+                ExpectCameraNear(f.State.CameraPosition,
+                                 f.Battle.Field.FieldPosition + glm::vec3(f.Observe.CameraOffset),
+                                 f.OneStep());
                 EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Observe.CameraOffset.w);
             }
             if (phase == ObservePhase::HighlightBuildings && !checkedHighlights) {
@@ -129,8 +130,8 @@ TEST(FieldObserveSystem, TheFlyOverHighlightsTheBuildingsAndEndsInPlay) {
                 for (size_t i = 0; i < buildings.size(); ++i) {
                     ASSERT_TRUE(highlights[i]);
                     EXPECT_TRUE(highlights[i]->GetGameObject().ActiveSelf());
-                    ExpectNear(highlights[i]->GetTransform().Position(),
-                               {buildings[i].x, 0.0f, buildings[i].y});
+                    ExpectCameraNear(highlights[i]->GetTransform().Position(),
+                                     {buildings[i].x, 0.0f, buildings[i].y});
                 }
             }
         }
@@ -142,7 +143,7 @@ TEST(FieldObserveSystem, TheFlyOverHighlightsTheBuildingsAndEndsInPlay) {
                 EXPECT_FALSE(highlight->GetGameObject().ActiveSelf());
             }
         // Handed back at the camp framing, where the follow starts from.
-        ExpectNear(f.State.CameraPosition, f.CampFraming(), f.OneStep());
+        ExpectCameraNear(f.State.CameraPosition, f.CampFraming(), f.OneStep());
         EXPECT_FLOAT_EQ(f.Level.Camera->FieldOfView, f.Camp.RegularFov());
     }
 }

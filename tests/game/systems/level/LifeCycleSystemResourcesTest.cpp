@@ -27,7 +27,7 @@ constexpr CurrencyType G = CurrencyType::Gems;
 constexpr CurrencyType Hole = CurrencyType::None;
 
 template <class T>
-std::vector<T> Drain() {
+std::vector<T> DrainChannel() {
     std::vector<T> events;
     while (true) {
         auto event = ChannelHelper::Pull(ChannelBus<T>::Channel);
@@ -100,7 +100,7 @@ TEST(LifeCycleSystemResources, GemGainsAreCutToTheFreeSpaceOfTheBag) {
 
         EXPECT_EQ(economy.Count(G), c.InBag + c.Added);
         EXPECT_EQ(economy.Battle.PlayerBag.Length(), c.InBag + c.Added);
-        const auto pushes = Drain<Events::PushPlayerBagEvent>();
+        const auto pushes = DrainChannel<Events::PushPlayerBagEvent>();
         if (c.Added > 0) {
             ASSERT_EQ(pushes.size(), 1u);
             EXPECT_EQ(pushes[0].StartId, c.InBag);
@@ -110,13 +110,13 @@ TEST(LifeCycleSystemResources, GemGainsAreCutToTheFreeSpaceOfTheBag) {
         } else {
             EXPECT_TRUE(pushes.empty());
         }
-        const auto updates = Drain<Events::ResourcesUpdateUIEvent>();
+        const auto updates = DrainChannel<Events::ResourcesUpdateUIEvent>();
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_EQ(Items(updates[0].UpdatedTypes), std::vector<CurrencyType>{G});
-        EXPECT_EQ(Drain<Events::SyncPlayerBagShowEvent>().size(), c.ShowEvent ? 1u : 0u);
-        EXPECT_TRUE(Drain<Events::SyncPlayerBagHideEvent>().empty());
+        EXPECT_EQ(DrainChannel<Events::SyncPlayerBagShowEvent>().size(), c.ShowEvent ? 1u : 0u);
+        EXPECT_TRUE(DrainChannel<Events::SyncPlayerBagHideEvent>().empty());
         // Gems are shown by the bag, never flown to the counter.
-        EXPECT_TRUE(Drain<Events::SpawnWorldToUIAnimationEvent>().empty());
+        EXPECT_TRUE(DrainChannel<Events::SpawnWorldToUIAnimationEvent>().empty());
     }
 }
 
@@ -131,27 +131,27 @@ TEST(LifeCycleSystemResources, PayingGemsForGoldEmptiesTheNewestGemsAndDelaysThe
     EXPECT_EQ(economy.Count(CurrencyType::Gold), 6);
     EXPECT_EQ(Items(economy.Battle.PlayerBag), (std::vector<CurrencyType>{G, G}));
 
-    const auto exchanges = Drain<Events::StartBagExchangeAnimationEvent>();
+    const auto exchanges = DrainChannel<Events::StartBagExchangeAnimationEvent>();
     ASSERT_EQ(exchanges.size(), 1u);
     EXPECT_EQ(exchanges[0].Currency, G);
     EXPECT_EQ(exchanges[0].Mutation, exchanger);
-    const auto flights = Drain<Events::PlayerBagFlyEvent>();
+    const auto flights = DrainChannel<Events::PlayerBagFlyEvent>();
     ASSERT_EQ(flights.size(), 1u);
     EXPECT_EQ(Items(flights[0].FlyingQueue), (std::vector<int32_t>{4, 3, 2}));
     EXPECT_EQ(flights[0].Mutation, exchanger);
     // The holes ran to the end of the bag: it is only shortened.
-    EXPECT_TRUE(Drain<Events::PlayerBagSwapEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::PlayerBagSwapEvent>().empty());
 
-    const auto toUI = Drain<Events::SpawnWorldToUIAnimationEvent>();
+    const auto toUI = DrainChannel<Events::SpawnWorldToUIAnimationEvent>();
     ASSERT_EQ(toUI.size(), 1u);
     EXPECT_EQ(toUI[0].Currency, CurrencyType::Gold);
     EXPECT_FLOAT_EQ(toUI[0].Delay, 0.55f);
     EXPECT_EQ(toUI[0].Mutation, exchanger);
-    const auto updates = Drain<Events::ResourcesUpdateUIEvent>();
+    const auto updates = DrainChannel<Events::ResourcesUpdateUIEvent>();
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(Items(updates[0].UpdatedTypes), (std::vector<CurrencyType>{G, CurrencyType::Gold}));
-    EXPECT_TRUE(Drain<Events::PushPlayerBagEvent>().empty());
-    EXPECT_TRUE(Drain<Events::SyncPlayerBagHideEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::PushPlayerBagEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::SyncPlayerBagHideEvent>().empty());
 }
 
 TEST(LifeCycleSystemResources, GainsWithoutAnAnimatedPaymentFlyAtOnceAndTouchNoBag) {
@@ -163,14 +163,14 @@ TEST(LifeCycleSystemResources, GainsWithoutAnAnimatedPaymentFlyAtOnceAndTouchNoB
 
     EXPECT_EQ(economy.Count(CurrencyType::Gold), 10);
     EXPECT_EQ(economy.Count(CurrencyType::Keys), 0);
-    const auto toUI = Drain<Events::SpawnWorldToUIAnimationEvent>();
+    const auto toUI = DrainChannel<Events::SpawnWorldToUIAnimationEvent>();
     ASSERT_EQ(toUI.size(), 2u);
     EXPECT_EQ(toUI[0].Currency, CurrencyType::Gold);
     EXPECT_EQ(toUI[1].Currency, CurrencyType::Keys);
     EXPECT_EQ(toUI[0].Delay, 0.0f);
     EXPECT_EQ(toUI[1].Delay, 0.0f);
-    EXPECT_TRUE(Drain<Events::PlayerBagFlyEvent>().empty());
-    EXPECT_TRUE(Drain<Events::PushPlayerBagEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::PlayerBagFlyEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::PushPlayerBagEvent>().empty());
     EXPECT_EQ(Items(economy.Battle.PlayerBag), (std::vector<CurrencyType>{G, G}));
     // Counts are not clamped: the producers decide what may be paid.
     Economy::Push({}, {{-4, CurrencyType::Gears}});
@@ -189,24 +189,24 @@ TEST(LifeCycleSystemResources, EventsOfOneFrameApplyInPushOrderEachWithItsOwnUpd
 
     EXPECT_EQ(economy.Count(CurrencyType::Gold), 0);
     EXPECT_EQ(economy.Count(G), 2);
-    const auto updates = Drain<Events::ResourcesUpdateUIEvent>();
+    const auto updates = DrainChannel<Events::ResourcesUpdateUIEvent>();
     ASSERT_EQ(updates.size(), 2u);
     EXPECT_EQ(Items(updates[0].UpdatedTypes), (std::vector<CurrencyType>{G, CurrencyType::Gold}));
     EXPECT_EQ(Items(updates[1].UpdatedTypes), (std::vector<CurrencyType>{CurrencyType::Gold, G}));
-    const auto pushes = Drain<Events::PushPlayerBagEvent>();
+    const auto pushes = DrainChannel<Events::PushPlayerBagEvent>();
     ASSERT_EQ(pushes.size(), 1u);
     EXPECT_EQ(pushes[0].StartId, 0);
-    EXPECT_TRUE(Drain<Events::SyncPlayerBagShowEvent>().empty());
-    EXPECT_TRUE(Drain<Events::SyncPlayerBagHideEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::SyncPlayerBagShowEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::SyncPlayerBagHideEvent>().empty());
 
     // Paying the last gem hides the bag; nothing queued emits nothing at all.
     Economy::Push({}, {{-2, G}});
     LifeCycleSystem::UpdateResources(economy.Battle);
-    EXPECT_EQ(Drain<Events::SyncPlayerBagHideEvent>().size(), 1u);
-    Drain<Events::ResourcesUpdateUIEvent>();
+    EXPECT_EQ(DrainChannel<Events::SyncPlayerBagHideEvent>().size(), 1u);
+    DrainChannel<Events::ResourcesUpdateUIEvent>();
     LifeCycleSystem::UpdateResources(economy.Battle);
-    EXPECT_TRUE(Drain<Events::ResourcesUpdateUIEvent>().empty());
-    EXPECT_TRUE(Drain<Events::SyncPlayerBagHideEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::ResourcesUpdateUIEvent>().empty());
+    EXPECT_TRUE(DrainChannel<Events::SyncPlayerBagHideEvent>().empty());
 }
 
 TEST(LifeCycleSystemResources, RemoveBagElementsTakesTheNewestMatchesUpToTheAmount) {
@@ -229,7 +229,7 @@ TEST(LifeCycleSystemResources, RemoveBagElementsTakesTheNewestMatchesUpToTheAmou
         LifeCycleSystem::RemoveBagElements(bag, G, mutation, c.Amount);
 
         EXPECT_EQ(Items(bag), c.After);
-        const auto flights = Drain<Events::PlayerBagFlyEvent>();
+        const auto flights = DrainChannel<Events::PlayerBagFlyEvent>();
         ASSERT_EQ(flights.size(), 1u);
         EXPECT_EQ(Items(flights[0].FlyingQueue), c.Queue);
         EXPECT_EQ(flights[0].Mutation, mutation);
@@ -259,7 +259,7 @@ TEST(LifeCycleSystemResources, FillBagHolesKeepsTheOrderAndReportsEveryMove) {
         LifeCycleSystem::FillBagHoles(bag);
 
         EXPECT_EQ(Items(bag), c.After);
-        const auto swaps = Drain<Events::PlayerBagSwapEvent>();
+        const auto swaps = DrainChannel<Events::PlayerBagSwapEvent>();
         if (c.Moves.empty()) {
             EXPECT_TRUE(swaps.empty());
         } else {

@@ -52,7 +52,7 @@ constexpr const char* Templates[] = {"LoadingPopup",       "TutorialPopup",    "
 
 class UISystemTest : public ::testing::Test {
 protected:
-    static void UseProbes(const Testing::ShippedAssets& assets) {
+    static void UseProbes(const Pellow::Testing::ShippedAssets& assets) {
         Engine::ComponentRegistry::Register<ProbePopup>("TestProbePopup");
         for (const char* name : Templates) {
             // LevelResult stands for the screens that are destroyed when hidden.
@@ -93,7 +93,7 @@ protected:
         Push(PopupType::InGameUI, PopupAction::Show, true, true);
     }
 
-    Testing::UITestWorld world{&UseProbes};
+    Pellow::Testing::UITestWorld world{&UseProbes};
     UISystem system;
 };
 

@@ -42,19 +42,19 @@ float HorizontalDistance(glm::vec3 a, glm::vec3 b) {
 
 // Level 0 as its first frame built it (camp, exchanger views, key gems lying in the field), then in
 // play, with the counters where the HUD puts them: gold top left, gears next to it, keys top right.
-struct FlightCamp : LoadedLevel {
+struct AnimationCamp : LoadedLevel {
     GlobalState& Game = *State;
     LevelViewState& ViewState = State->LevelViewState;
     ResourceToUIAnimationSystem Flights;
 
-    FlightCamp() {
+    AnimationCamp() {
         LifeCycleSystem().Refresh(Game);
         Game.Phase = GamePhase::BattleProgress;
         ViewState.CurrencyUICoords[0] = {-0.8f, 0.9f, 0.95f};
         ViewState.CurrencyUICoords[1] = {-0.4f, 0.9f, 0.95f};
         ViewState.CurrencyUICoords[3] = {0.8f, 0.9f, 0.95f};
     }
-    ~FlightCamp() { ViewState.WorldToTranslationUIJob.Complete(); }
+    ~AnimationCamp() { ViewState.WorldToTranslationUIJob.Complete(); }
 
     glm::vec3 Counter(CurrencyType currency) const {
         glm::vec3 point{0.0f};
@@ -150,7 +150,7 @@ TEST(ResourceToUIAnimationSystem,
 }
 
 TEST(ResourceToUIAnimationSystem, FlightRequestsAreQueuedWithTheirStartTimeAndGemsAreIgnored) {
-    FlightCamp camp;
+    AnimationCamp camp;
     ASSERT_FALSE(camp.ViewState.ExchangerViews.empty());
     const float now = Engine::Time::GameTime();
     const ResourceMutation trade(ResourceMutationReason::Exchanger, {0, 0, 0});
@@ -181,7 +181,7 @@ TEST(ResourceToUIAnimationSystem, FlightRequestsAreQueuedWithTheirStartTimeAndGe
 }
 
 TEST(ResourceToUIAnimationSystem, DueRequestsStartInOneWalkAndLaterOnesWait) {
-    FlightCamp camp;
+    AnimationCamp camp;
     const float now = Engine::Time::GameTime();
     const glm::vec3 a{2.0f, 0.0f, 3.0f};
     auto& queue = camp.ViewState.AnimatedResourceToUIQueue;
@@ -219,7 +219,7 @@ TEST(ResourceToUIAnimationSystem, ASprayFansOutAroundTheGainFromItsOwnPool) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        FlightCamp camp;
+        AnimationCamp camp;
         // A marked object waits in the gear pool: only gears may take it.
         Engine::Transform& marked = camp.Scene.CreateGameObject("Marked").GetTransform();
         marked.GetGameObject().SetActive(false);
@@ -268,9 +268,9 @@ TEST(ResourceToUIAnimationSystem, ASprayFansOutAroundTheGainFromItsOwnPool) {
 }
 
 TEST(ResourceToUIAnimationSystem, ATradesCoinsAppearAtTheExchangersItemPointAfterTheDelay) {
-    FlightCamp camp;
+    AnimationCamp camp;
     const ResourceMutation trade(ResourceMutationReason::Exchanger, {0, 0, 0});
-    FlightCamp::Gain(CurrencyType::Gold, 3, trade, 1);
+    AnimationCamp::Gain(CurrencyType::Gold, 3, trade, 1);
     camp.Frame();
     const float tradeTime = Engine::Time::GameTime();
     const glm::vec3 itemPoint = WorldSyncSystem::ResourceMutationToUISpawnPosition(camp.ViewState, trade);
@@ -295,7 +295,7 @@ TEST(ResourceToUIAnimationSystem, ATradesCoinsAppearAtTheExchangersItemPointAfte
 }
 
 TEST(ResourceToUIAnimationSystem, APickedUpKeyFliesAtOnceFromWhereItLayAndTheListsStayInStep) {
-    FlightCamp camp;
+    AnimationCamp camp;
     BattleState& battle = camp.Battle();
     auto& gems = camp.ViewState.KeyGems;
     ASSERT_EQ(gems.size(), 4u);
@@ -336,8 +336,9 @@ TEST(ResourceToUIAnimationSystem, APickedUpKeyFliesAtOnceFromWhereItLayAndTheLis
 }
 
 TEST(ResourceToUIAnimationSystem, OutsidePlayNothingStartsMovesOrArrives) {
-    FlightCamp camp;
-    FlightCamp::Gain(CurrencyType::Gears, 1, ResourceMutation(ResourceMutationReason::Exchanger, {1, 0, 0}));
+    AnimationCamp camp;
+    AnimationCamp::Gain(CurrencyType::Gears, 1,
+                        ResourceMutation(ResourceMutationReason::Exchanger, {1, 0, 0}));
     camp.Frame();
     const FlyingCurrencyState& gears = camp.ViewState.FlyingGears;
     ASSERT_GT(gears.Roots.Length(), 0);
@@ -346,7 +347,8 @@ TEST(ResourceToUIAnimationSystem, OutsidePlayNothingStartsMovesOrArrives) {
         held.push_back(gears.Roots[i]->Position());
 
     camp.Game.Phase = GamePhase::BattlePause;
-    FlightCamp::Gain(CurrencyType::Gold, 1, ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0}));
+    AnimationCamp::Gain(CurrencyType::Gold, 1,
+                        ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0}));
     for (int frame = 0; frame < 120; ++frame)
         camp.Frame();
     EXPECT_EQ(camp.ViewState.FlyingMoney.Roots.Length(), 0);
@@ -362,7 +364,7 @@ TEST(ResourceToUIAnimationSystem, OutsidePlayNothingStartsMovesOrArrives) {
 }
 
 TEST(ResourceToUIAnimationSystem, ArrivalsGoBackToTheirPoolWithOneBounceAFrame) {
-    FlightCamp camp;
+    AnimationCamp camp;
     using Pool = TransformPool<FlyingCoinRoot>;
     FlyingCurrencyState state{Engine::JobList<FlyingCurrencyData>(4, Engine::Allocator::Persistent),
                               Engine::TransformBatch(4)};
@@ -415,10 +417,11 @@ TEST(ResourceToUIAnimationSystem, ArrivalsGoBackToTheirPoolWithOneBounceAFrame) 
 }
 
 TEST(ResourceToUIAnimationSystem, EveryCoinOfAGainReachesItsCounterWithoutOvershootingAndIsPooled) {
-    FlightCamp camp;
+    AnimationCamp camp;
     using Pool = TransformPool<FlyingCoinRoot>;
     const glm::vec3 counter = camp.Counter(CurrencyType::Gold);
-    FlightCamp::Gain(CurrencyType::Gold, 10, ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0}));
+    AnimationCamp::Gain(CurrencyType::Gold, 10,
+                        ResourceMutation(ResourceMutationReason::Exchanger, {0, 0, 0}));
     camp.Frame();
     const FlyingCurrencyState& money = camp.ViewState.FlyingMoney;
     const int coins = money.Roots.Length();
