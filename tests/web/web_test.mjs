@@ -276,7 +276,12 @@ try {
   check(!shownOverlay.pauseWaits && Math.hypot(shownOverlay.player[0] - beforeOverlay.player[0],
     shownOverlay.player[2] - beforeOverlay.player[2]) < 1e-3, 'the three fingers neither steer nor press a button');
   // The panel's numbers come after half a second of frames.
-  await waitFor('the overlay has drawn its numbers', (st) => st.frames >= shownOverlay.frames + 3 && st.realTime >= shownOverlay.realTime + 1, 30000);
+  const drawnOverlay = await waitFor('the overlay has drawn its numbers', (st) => st.frames >= shownOverlay.frames + 3 && st.realTime >= shownOverlay.realTime + 1 && st.overlay, 30000);
+  // Its first refreshes also cover the frames that laid out its own text; later ones are play alone.
+  const steady = await waitFor('the overlay refreshes in steady play',
+    (st) => st.overlay && st.overlay.refreshes >= drawnOverlay.overlay.refreshes + 3, 60000);
+  // Reported, not checked: scripted play reads 0 allocations here, this run's flow still reads some.
+  console.log(`measure: overlay in play ${JSON.stringify(steady.overlay)}`);
   await page.locator('#canvas').screenshot({ path: path.join(out, 'debug-overlay.png') });
   check(!(await threeFingerTap(false)).debugOverlay, 'another three-finger tap hides the overlay');
 
@@ -341,6 +346,14 @@ try {
     `level ${lost.level} -> ${after.level}, moved ${drift}`);
   await sleep(1000);
   await checkPicture(page, 'after-restore');
+
+  // Held sideways, the turn-upright notice covers the canvas: no frame runs under it.
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 1, mobile: true });
+  const covered = await waitFor('sideways, the notice covers the canvas', (st) => st.covered, 30000);
+  await sleep(1500);
+  check((await status()).frames === covered.frames, 'no frame runs under the notice');
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 1, mobile: true });
+  await waitFor('upright again, play goes on', (st) => !st.covered && st.frames >= covered.frames + 3 && !st.pauseWaits, 30000);
 
   // The field generator gives the same grids as the desktop build.
   const desktop = fs.readFileSync(args['desktop-grids'], 'utf8').split('\n').filter(Boolean);
