@@ -51,7 +51,7 @@ struct KindStats {
 
 constexpr int KindCount = 4;
 
-struct State {
+struct AllocatorState {
     KindStats Stats[KindCount];
     std::atomic<uint32_t> Epoch{1};
     std::mutex ArenaMutex;
@@ -63,8 +63,8 @@ struct State {
 };
 
 // Never destroyed: buffers released from static destructors at exit must still find it.
-State& GetState() {
-    static State* state = new State();
+AllocatorState& Allocators() {
+    static AllocatorState* state = new AllocatorState();
     return *state;
 }
 
@@ -76,7 +76,7 @@ bool IsHeapKind(Allocator kind) {
     return kind == Allocator::TempJob || kind == Allocator::Persistent;
 }
 
-uintptr_t AlignUp(uintptr_t value, size_t align) {
+uintptr_t AlignAddressUp(uintptr_t value, size_t align) {
     return (value + align - 1) & ~(uintptr_t(align) - 1);
 }
 
@@ -99,7 +99,7 @@ const char* ToString(Allocator allocator) {
 void* Memory::Allocate(size_t size, size_t align, Allocator allocator, const char* label) {
     PELLOW_JOBS_ASSERT(allocator != Allocator::Invalid, "allocation with the Invalid allocator");
     PELLOW_JOBS_ASSERT(align != 0 && (align & (align - 1)) == 0, "alignment must be a power of two");
-    State& state = GetState();
+    AllocatorState& state = Allocators();
     if (allocator == Allocator::Temp) {
         static const bool registered = (StaticResets::Register(&ResetFrame), true);
         (void)registered;
@@ -121,7 +121,7 @@ void* Memory::Allocate(size_t size, size_t align, Allocator allocator, const cha
     CountHeapAllocation();
     const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
     unsigned char* payload =
-        static_cast<unsigned char*>(raw) + (AlignUp(at + sizeof(BlockHeader), align) - at);
+        static_cast<unsigned char*>(raw) + (AlignAddressUp(at + sizeof(BlockHeader), align) - at);
     auto* header = reinterpret_cast<BlockHeader*>(payload - sizeof(BlockHeader));
     header->Raw = raw;
     header->Size = size;
@@ -151,7 +151,7 @@ void Memory::Free(void* ptr, Allocator allocator) {
     PELLOW_JOBS_ASSERT(header->Magic != FreedMagic, "memory block freed twice");
     PELLOW_JOBS_ASSERT(header->Magic == LiveMagic, "freeing a pointer that Memory::Allocate did not return");
     PELLOW_JOBS_ASSERT(header->Kind == allocator, "memory block freed with another allocator than its own");
-    State& state = GetState();
+    AllocatorState& state = Allocators();
     KindStats& stats = state.Stats[static_cast<int>(header->Kind)];
     stats.Count.fetch_sub(1, std::memory_order_relaxed);
     stats.Bytes.fetch_sub(header->Size, std::memory_order_relaxed);
@@ -170,7 +170,7 @@ void Memory::Free(void* ptr, Allocator allocator) {
 }
 
 void Memory::EndFrame() {
-    State& state = GetState();
+    AllocatorState& state = Allocators();
     {
         std::lock_guard lock(state.ArenaMutex);
         state.Arena.Reset();
@@ -182,21 +182,21 @@ void Memory::EndFrame() {
 }
 
 uint32_t Memory::FrameEpoch() {
-    return GetState().Epoch.load(std::memory_order_acquire);
+    return Allocators().Epoch.load(std::memory_order_acquire);
 }
 
 int Memory::LiveAllocations(Allocator allocator) {
     if (allocator == Allocator::Invalid) return 0;
-    return GetState().Stats[static_cast<int>(allocator)].Count.load(std::memory_order_relaxed);
+    return Allocators().Stats[static_cast<int>(allocator)].Count.load(std::memory_order_relaxed);
 }
 
 size_t Memory::LiveBytes(Allocator allocator) {
     if (allocator == Allocator::Invalid) return 0;
-    return GetState().Stats[static_cast<int>(allocator)].Bytes.load(std::memory_order_relaxed);
+    return Allocators().Stats[static_cast<int>(allocator)].Bytes.load(std::memory_order_relaxed);
 }
 
 int Memory::ReportLeaks() {
-    State& state = GetState();
+    AllocatorState& state = Allocators();
     int total = 0;
     for (Allocator kind : {Allocator::Persistent, Allocator::TempJob}) {
         const int count = LiveAllocations(kind);

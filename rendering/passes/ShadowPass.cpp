@@ -12,7 +12,7 @@ namespace {
 
 using namespace Engine::Gfx;
 
-struct Ids {
+struct ShadowIds {
     int Atlas = Shader::PropertyToID("_DirectionalShadowAtlas");
     int Matrices = Shader::PropertyToID("_DirectionalShadowMatrices");
     int CascadeCount = Shader::PropertyToID("_CascadeCount");
@@ -23,8 +23,8 @@ struct Ids {
     int Pancaking = Shader::PropertyToID("_ShadowPancaking");
 };
 
-const Ids& Id() {
-    static const Ids ids;
+const ShadowIds& ShadowId() {
+    static const ShadowIds ids;
     return ids;
 }
 
@@ -58,15 +58,15 @@ void ShadowPass::Render(RenderContext& context, const CullingResults& cullingRes
     if (_shadowedDirLightCount > 0)
         RenderDirectionalShadows(context, cullingResults, settings);
     else
-        _cmd.GetTemporaryRT(Id().Atlas, AtlasDesc(1));
+        _cmd.GetTemporaryRT(ShadowId().Atlas, AtlasDesc(1));
 
     _cmd.BeginSample("Shadows");
-    _cmd.SetGlobalInt(Id().CascadeCount, _shadowedDirLightCount > 0 ? settings.Cascades : 0);
+    _cmd.SetGlobalInt(ShadowId().CascadeCount, _shadowedDirLightCount > 0 ? settings.Cascades : 0);
     const float f = 1.f - settings.CascadeFade;
-    _cmd.SetGlobalVector(Id().DistanceFade,
+    _cmd.SetGlobalVector(ShadowId().DistanceFade,
                          {SafeInverse(settings.MaxDistance), SafeInverse(settings.DistanceFade),
                           SafeInverse(1.f - f * f), 0.f});
-    _cmd.SetGlobalVector(Id().AtlasSize, _atlasSizes);
+    _cmd.SetGlobalVector(ShadowId().AtlasSize, _atlasSizes);
     _cmd.EndSample("Shadows");
     ExecuteBuffer(context);
 }
@@ -75,10 +75,10 @@ void ShadowPass::RenderDirectionalShadows(RenderContext& context, const CullingR
                                           const ShadowmapSettings& settings) {
     const int size = static_cast<int>(settings.Size);
     _atlasSizes = {float(size), 1.f / float(size), 0.f, 0.f};
-    _cmd.GetTemporaryRT(Id().Atlas, AtlasDesc(size));
-    _cmd.SetRenderTarget(Id().Atlas, LoadAction::DontCare, StoreAction::Store);
+    _cmd.GetTemporaryRT(ShadowId().Atlas, AtlasDesc(size));
+    _cmd.SetRenderTarget(ShadowId().Atlas, LoadAction::DontCare, StoreAction::Store);
     _cmd.ClearRenderTarget(true, false, glm::vec4(0.f));
-    _cmd.SetGlobalFloat(Id().Pancaking, 1.f);
+    _cmd.SetGlobalFloat(ShadowId().Pancaking, 1.f);
     _cmd.BeginSample("Shadows");
     ExecuteBuffer(context);
 
@@ -89,9 +89,9 @@ void ShadowPass::RenderDirectionalShadows(RenderContext& context, const CullingR
     for (int i = 0; i < _shadowedDirLightCount; ++i)
         RenderDirectionalShadows(i, split, tileSize, context, cullingResults, settings);
 
-    _cmd.SetGlobalVectorArray(Id().CullingSpheres, s_cascadeCullingSpheres);
-    _cmd.SetGlobalVectorArray(Id().CascadeData, s_cascadeData);
-    _cmd.SetGlobalMatrixArray(Id().Matrices, s_dirShadowMatrices);
+    _cmd.SetGlobalVectorArray(ShadowId().CullingSpheres, s_cascadeCullingSpheres);
+    _cmd.SetGlobalVectorArray(ShadowId().CascadeData, s_cascadeData);
+    _cmd.SetGlobalMatrixArray(ShadowId().Matrices, s_dirShadowMatrices);
     SetKeywords(DirectionalFilterKeywords, static_cast<int>(settings.Filter) - 1);
     SetKeywords(CascadeBlendKeywords, 0);
     _cmd.EndSample("Shadows");
@@ -178,7 +178,7 @@ glm::mat4 ShadowPass::ConvertToAtlasMatrix(const glm::mat4& m, glm::vec2 offset,
 }
 
 void ShadowPass::Clear(CommandList& pipelineCmd) {
-    pipelineCmd.ReleaseTemporaryRT(Id().Atlas);
+    pipelineCmd.ReleaseTemporaryRT(ShadowId().Atlas);
     _cmd.Clear();
     _shadowedDirLightCount = 0;
 }
