@@ -800,14 +800,15 @@ struct GlDevice::WarmJob {
             std::array<GLuint, 3> f{0, 0, 0};
             glGenFramebuffers(1, &f[0]);
             glBindFramebuffer(GL_FRAMEBUFFER, f[0]);
-            if (d.Color >= 0) {
-                const GlFormat c = FormatOf(static_cast<TextureFormat>(d.Color));
-                glGenTextures(1, &f[1]);
-                glBindTexture(GL_TEXTURE_2D, f[1]);
-                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(c.Internal), 1, 1, 0, c.Format, c.Type,
+            const auto attachTexture = [](int format, GLenum attachment, GLuint& texture) {
+                const GlFormat g = FormatOf(static_cast<TextureFormat>(format));
+                glGenTextures(1, &texture);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(g.Internal), 1, 1, 0, g.Format, g.Type,
                              nullptr);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f[1], 0);
-            }
+                glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
+            };
+            if (d.Color >= 0) attachTexture(d.Color, GL_COLOR_ATTACHMENT0, f[1]);
             if (d.Depth >= 0 && d.DepthRenderbuffer) {
                 glGenRenderbuffers(1, &f[2]);
                 glBindRenderbuffer(GL_RENDERBUFFER, f[2]);
@@ -816,12 +817,7 @@ struct GlDevice::WarmJob {
                 glBindRenderbuffer(GL_RENDERBUFFER, 0);
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f[2]);
             } else if (d.Depth >= 0) {
-                const GlFormat z = FormatOf(static_cast<TextureFormat>(d.Depth));
-                glGenTextures(1, &f[2]);
-                glBindTexture(GL_TEXTURE_2D, f[2]);
-                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(z.Internal), 1, 1, 0, z.Format, z.Type,
-                             nullptr);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, f[2], 0);
+                attachTexture(d.Depth, GL_DEPTH_ATTACHMENT, f[2]);
             }
             glBindTexture(GL_TEXTURE_2D, 0);
             const GLenum drawBuffer = d.Color >= 0 ? GL_COLOR_ATTACHMENT0 : GL_NONE;

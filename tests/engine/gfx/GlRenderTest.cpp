@@ -56,11 +56,18 @@ protected:
     void SetUp() override {
         if (!s_gl) GTEST_SKIP() << "No GL context: " << s_error;
         s_gl->MakeCurrent();
-        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
-        context = std::make_unique<RenderContext>(*device);
+        FreshDevice();
         camera.Rect = {0, 0, W, H};
         camera.NearClip = 0.1f;
         camera.FarClip = 50.f;
+    }
+    // A new device and context in place of the fixture's, as a restart would make them (optionally with
+    // a program cache folder).
+    void FreshDevice(const std::filesystem::path& programCache = {}) {
+        context.reset();
+        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
+        if (!programCache.empty()) device->SetProgramCache(programCache);
+        context = std::make_unique<RenderContext>(*device);
     }
     void TearDown() override {
         if (!s_gl) return;
@@ -433,9 +440,7 @@ TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheS
 
     for (const int threads : {0, 2}) {
         SCOPED_TRACE(std::to_string(threads) + " shared contexts");
-        context.reset();
-        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
-        context = std::make_unique<RenderContext>(*device);
+        FreshDevice();
         std::vector<std::unique_ptr<SharedGlContext>> contexts;
         for (int i = 0; i < threads; ++i)
             if (auto shared = s_gl->CreateShared()) contexts.push_back(std::move(shared));
@@ -504,11 +509,7 @@ TEST_F(GlRenderTest, LoadedTexturesDropTheirPixelsAndANewDeviceReadsTheFileAgain
         context->Submit();
         return Read({}).Mean(W / 2, H / 2);
     };
-    auto fresh = [&] {
-        context.reset();
-        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
-        context = std::make_unique<RenderContext>(*device);
-    };
+    auto fresh = [&] { FreshDevice(); };
     EXPECT_TRUE(Texture::Get(texture)->IsReadable());
     const glm::vec4 first = draw();
     EXPECT_NEAR(first.r, 240.f / 255.f, 0.02f);
@@ -555,12 +556,7 @@ TEST_F(GlRenderTest, ProgramBinariesAreCachedAndDamagedOnesRebuilt) {
         context->Submit();
         return Read({}).Mean(W / 2, H / 2);
     };
-    auto fresh = [&] {
-        context.reset();
-        device = std::make_unique<GlDevice>(glm::ivec2(W, H));
-        device->SetProgramCache(dir);
-        context = std::make_unique<RenderContext>(*device);
-    };
+    auto fresh = [&] { FreshDevice(dir); };
     auto files = [&] {
         std::vector<std::filesystem::path> out;
         for (const auto& e : std::filesystem::directory_iterator(dir))
