@@ -8,9 +8,13 @@ command -v clang-format >/dev/null || { echo "check-format: clang-format is not 
 
 mapfile -t files < <(find app core engine game rendering tests bench tools \
     -path tests/fixtures -prune -o \( -name '*.h' -o -name '*.cpp' \) -print 2>/dev/null | sort)
-# One clang-format per file, run side by side: the tree is large and each file is independent.
-mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$(nproc)" sh -c \
-    'for f in "$@"; do clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh | sort)
+# Batches of files per clang-format, run side by side: starting the tool costs more than checking a file.
+# A file that differs gets "FILE:LINE:COL: error: ... [-Wclang-format-violations]" lines; a batch whose tool
+# fails without naming a file (a file it cannot read) is reported as a whole.
+mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 -n 64 -P "$(nproc)" sh -c \
+    'out=$(clang-format --dry-run -Werror "$@" 2>&1) && exit 0
+     named=$(printf "%s\n" "$out" | sed -n "s/^\(.*\):[0-9]*:[0-9]*: error: .*clang-format-violations.*/\1/p" | sort -u)
+     if [ -n "$named" ]; then printf "%s\n" "$named"; else printf "%s\n" "$@"; fi' sh | sort -u)
 bad=${#differ[@]}
 for f in "${differ[@]}"; do echo "$f"; done
 if [ "$bad" -ne 0 ]; then
