@@ -11,6 +11,12 @@
 //                 (from 300 frames after the timed ones, since their clock reads cost time too)
 //   refreshed     share of frames that refreshed at least one snow patch (the flame melted snow)
 //   flights       share of frames with coins or gears in the air
+//   floor_*       main-thread CPU per frame, the fastest of five plays of the same frames (the game
+//                 is deterministic): the game's own frame-to-frame spread, the machine's mostly out
+//   probe_*       a fixed piece of work (a flame-sized fluid step) timed after each profiled frame:
+//                 the machine's own spread on work that never changes
+// The profiled frames also print what set the slowest ones apart (PELLOW_FRAME_LOG=<folder> writes
+// them to <folder>/<benchmark>.csv, one row per frame).
 // StandingStill: the figure stands at the level's start with the flame off, long after its smoke
 // faded. Inline: no workers; Workers: the scheduler's default worker count.
 //
@@ -182,29 +188,42 @@ private:
     Engine::FluidSource _source{.Cell = {32.f, 6.f}, .Radius = 3.f, .Density = 4.f, .Temperature = 8.f};
 };
 
-void RunFrames(benchmark::State& bench, int workers, bool walk) {
-    Testing::SteadyPlay play({.Workers = workers, .FlightEvery = walk ? 45 : 0, .Walk = walk});
+// Plays of the same frames for the floor counters: the timed one and four more.
+constexpr int Replays = 5;
+
+bool StartPlay(Testing::SteadyPlay& play, bool walk, benchmark::State& bench) {
     std::string error;
     if (!play.Start(&error)) {
         bench.SkipWithError(error.c_str());
-        return;
+        return false;
     }
     for (int i = 0; i < (walk ? 240 : 600); ++i)  // warm-up: first melts, pools filled, smoke faded
         play.Frame();
+    return true;
+}
+
+void RunFrames(benchmark::State& bench, int workers, bool walk) {
+    const Testing::SteadyPlayDesc desc{.Workers = workers, .FlightEvery = walk ? 45 : 0, .Walk = walk};
+    Testing::SteadyPlay play(desc);
+    if (!StartPlay(play, walk, bench)) return;
 
     Bench::Samples frame, mainCpu, allCpu;
     const auto planned = static_cast<size_t>(bench.max_iterations);
     frame.Reserve(planned);
     mainCpu.Reserve(planned);
     allCpu.Reserve(planned);
+    std::vector<double> floor;  // main-thread CPU of each timed frame, in order
+    floor.reserve(planned);
     int notInPlay = 0, refreshed = 0, flights = 0;
     for (auto _ : bench) {
         const double wall0 = Bench::WallSeconds(), main0 = Bench::ThreadCpuSeconds(),
                      all0 = Bench::ProcessCpuSeconds();
         play.Frame();
+        const double main1 = Bench::ThreadCpuSeconds();
         frame.Add(Bench::WallSeconds() - wall0);
-        mainCpu.Add(Bench::ThreadCpuSeconds() - main0);
+        mainCpu.Add(main1 - main0);
         allCpu.Add(Bench::ProcessCpuSeconds() - all0);
+        floor.push_back(main1 - main0);
         const GlobalState& state = play.State();
         notInPlay += play.InPlay() ? 0 : 1;
         refreshed += state.BattleState.UpdatedSnowGrids.Length() > 0 ? 1 : 0;
@@ -304,6 +323,31 @@ void RunFrames(benchmark::State& bench, int workers, bool walk) {
                               (workers == 0 ? "Inline" : "Workers");
     log.PrintSlowFrames(label);
     log.WriteCsv(label);
+    Bench::Samples probe;
+    for (const FrameRecord& f : log.Frames)
+        probe.Add(f.Probe);
+    probe.Report(bench, "probe");
+
+    // The game is deterministic for a seed and a worker count: a replay plays the very same frames
+    // again. Per frame, the fastest of the plays is what the game's own work costs with most of the
+    // machine's hiccups taken out (another program on the shared cache, the host's slow moments, a
+    // preemption), so floor_p99 against floor_p50 shows the game's own spikes, and probe_p99 against
+    // probe_p50 the machine's spread on work that never changes.
+    play.Stop();
+    for (int replay = 1; replay < Replays; ++replay) {
+        Testing::SteadyPlay again(desc);
+        if (!StartPlay(again, walk, bench)) return;
+        for (double& fastest : floor) {
+            const double main0 = Bench::ThreadCpuSeconds();
+            again.Frame();
+            fastest = std::min(fastest, Bench::ThreadCpuSeconds() - main0);
+            notInPlay += again.InPlay() ? 0 : 1;
+        }
+    }
+    Bench::Samples floorSamples;
+    for (double fastest : floor)
+        floorSamples.Add(fastest);
+    floorSamples.Report(bench, "floor");
     if (notInPlay > 0) {
         const std::string why = std::to_string(notInPlay) + " measured frames were not in play";
         bench.SkipWithError(why.c_str());
