@@ -153,7 +153,8 @@ public:
         for (size_t k = 0; k < Names.size(); ++k)
             growth.emplace_back(partSlow[k].Get() - partMid[k].Get(), k);
         std::sort(growth.begin(), growth.end(), std::greater<>());
-        std::fprintf(stderr,
+        std::fprintf(
+            stderr,
             "%s: %zu profiled frames; main CPU above p95 (%.1f us, %d frames) against the middle "
             "half: CPU %.1f / %.1f us, wall %.1f / %.1f us, faults %.2f / %.2f, preempted %.2f / "
             "%.2f, patches refreshed %.2f / %.2f, in the air %.1f / %.1f, fixed work %.1f / %.1f us; "
