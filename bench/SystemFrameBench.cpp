@@ -8,7 +8,7 @@
 //   main_cpu_*    CPU time of the main thread
 //   all_cpu_*     CPU time of every thread of the process (the main thread and the workers)
 //   sys_NN_*      each system's own mean time; upd_*: each component type's Update mean time
-//                 (from 300 frames after the timed ones, since their clock reads cost time too)
+//                 (from as many frames again after the timed ones: their clock reads cost time)
 //   refreshed     share of frames that refreshed at least one snow patch (the flame melted snow)
 //   flights       share of frames with coins or gears in the air
 //   floor_*       main-thread CPU per frame, the fastest of five plays of the same frames (the game
