@@ -32,6 +32,7 @@ CoreInitializer* GameBootstrap::Start() {
     // the copy carries it into its start-up.
     _template->GetComponentInChildren<CoreInitializer>(true)->SetDbManager(_db.get());
     _live = Engine::Ref<Engine::GameObject>(_scene.Instantiate(*_template));
+    _root = _live->GetComponentInChildren<CoreInitializer>(true);
     return Root();
 }
 
@@ -41,11 +42,11 @@ void GameBootstrap::Stop() {
         _scene.FlushDestroyed();
     }
     _live = {};
+    _root = {};
 }
 
 CoreInitializer* GameBootstrap::Root() const {
-    auto* live = _live.Get();
-    return live != nullptr ? live->GetComponentInChildren<CoreInitializer>(true) : nullptr;
+    return _live ? _root.Get() : nullptr;
 }
 
 GlobalState* GameBootstrap::State() const {

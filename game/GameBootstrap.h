@@ -50,6 +50,9 @@ private:
     std::unique_ptr<DbManager> _db;
     Engine::GameObject* _template = nullptr;
     Engine::Ref<Engine::GameObject> _live;
+    // Found once at Start: hosts ask for the state every frame, and a search of the live tree
+    // passes the whole interface before it reaches the root.
+    Engine::Ref<CoreInitializer> _root;
 };
 
 }  // namespace Tessel::Pellow

@@ -4,7 +4,8 @@
 //   Awake()      once, when the component is created (AddComponent) or instantiated; for a copied tree
 //                every component of the copy is awake before any of them is enabled.
 //   OnEnable()   whenever it becomes enabled while its object is active in the hierarchy.
-//   Update()     once per Scene::Update while enabled and active in the hierarchy.
+//   Update()     once per Scene::Update while enabled and active in the hierarchy. Types that do not
+//                override it are left out of the scene's update pass altogether.
 //   OnDisable()  when it stops being enabled-and-active (SetEnabled(false), SetActive(false), Destroy).
 //   OnDestroy()  once, when it or its object is destroyed. Refs to the destroyed tree already read
 //                absent here; the component's own members and GetGameObject() stay usable.
@@ -14,6 +15,8 @@
 // object. A component must be default-constructible.
 #pragma once
 
+#include <type_traits>
+
 #include "engine/scene/SceneObject.h"
 
 namespace Engine {
@@ -21,6 +24,12 @@ namespace Engine {
 class GameObject;
 class Transform;
 struct ComponentType;
+class Component;
+
+namespace Detail {
+template <class T>
+constexpr bool OverridesUpdate();
+}
 
 class Component : public SceneObject {
 public:
@@ -50,6 +59,8 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    template <class T>
+    friend constexpr bool Detail::OverridesUpdate();
 
     // Delivers OnEnable/OnDisable so that the two always alternate, starting with OnEnable.
     void SyncEnabledState();
@@ -62,5 +73,19 @@ private:
     bool _destroyed = false;
     int _updateIndex = -1;  // position in the scene's update list
 };
+
+namespace Detail {
+// Whether T, or a class between it and Component, overrides Update. Seen from here (a friend of
+// Component) `&T::Update` names Component's own empty Update when nothing overrides it; an override
+// reads as another member type, and a protected or private one cannot be named at all. Both count as
+// overriding, so a type is only ever left out of the update pass when it plainly has no Update.
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else
+        return true;
+}
+}  // namespace Detail
 
 }  // namespace Engine

@@ -40,6 +40,8 @@ struct ComponentType {
     void (*ReadFields)(Component& component, FieldReadContext& context, const void* json) = nullptr;
     // Set by ComponentRegistry::Register for types with Reflect: the fields a prefab may set.
     void (*ListFields)(FieldListing& listing) = nullptr;
+    // The type overrides Update: only such components join the scene's update pass.
+    bool Updates = true;
 
     template <class T>
     static ComponentType& Of();
@@ -51,6 +53,7 @@ ComponentType MakeComponentType() {
     ComponentType type;
     type.Name = typeid(T).name();
     type.Create = []() -> Component* { return new T(); };
+    type.Updates = OverridesUpdate<T>();
     if constexpr (Reflectable<T>) {
         type.CopyFields = [](Component& destination, const Component& source) {
             T& d = static_cast<T&>(destination);

@@ -162,6 +162,8 @@ Component* Scene::FindCopiedComponent(const Component& part, GameObject& copy) c
 }
 
 void Scene::RegisterForUpdate(Component& component) {
+    // Most components have no Update of their own; visiting them every frame costs a cache miss each.
+    if (!component.Type().Updates) return;
     component._updateIndex = static_cast<int>(_updateList.size());
     _updateList.push_back(&component);
 }

@@ -76,22 +76,23 @@ void SnowMeltingSystem::TrackMeltingProcess(BattleState& battleState, const Snow
 
     const Engine::JobHashSet<int> touched(16, Engine::Allocator::Temp, "SnowMelting.Touched");
     const int count = PatchCount(battleState);
-    for (int i = 0; i < count; ++i) {
-        if (const SnowGrid* patch = PatchAt(battleState, i))
-            MeltSnowPatch(setup, *patch, i, fire, direction, length, speed, deltaTime, touched);
-    }
-    if (touched.Count() == 0) return;
-
-    // A melted cell is also read by the rings of the neighbouring patches, so their heights change too.
     const int width = battleState.Field.Size.x;
     const int height = width > 0 ? count / width : 0;
     Engine::JobList<int32_t>& queue = battleState.TouchedSnowGrids;
-    for (int id : touched) {
-        queue.Add(id);
+    for (int i = 0; i < count; ++i) {
+        const SnowGrid* patch = PatchAt(battleState, i);
+        uint8_t readBy = 0;
+        if (patch == nullptr ||
+            !MeltSnowPatch(setup, *patch, i, fire, direction, length, speed, deltaTime, touched, &readBy))
+            continue;
+        queue.Add(i);
+        // A melted cell on an edge is also read by the ring of the patch across it, so that
+        // patch's heights change too; an inner one changes only its own patch.
         if (width <= 0) continue;
-        const glm::ivec2 cell(id % width, id / width);
-        for (const glm::ivec2 d : SnowSimulationHelper::NeighbourDirections) {
-            const glm::ivec2 n = cell + d;
+        const glm::ivec2 cell(i % width, i / width);
+        for (size_t d = 0; d < SnowSimulationHelper::NeighbourDirections.size(); ++d) {
+            if ((readBy & (1u << d)) == 0) continue;
+            const glm::ivec2 n = cell + SnowSimulationHelper::NeighbourDirections[d];
             if (n.x < 0 || n.y < 0 || n.x >= width || n.y >= height) continue;
             const int neighbour = n.x + n.y * width;
             if (PatchAt(battleState, neighbour) != nullptr) queue.Add(neighbour);
@@ -99,10 +100,25 @@ void SnowMeltingSystem::TrackMeltingProcess(BattleState& battleState, const Snow
     }
 }
 
+uint8_t SnowMeltingSystem::NeighboursReading(glm::ivec2 cell, glm::ivec2 grid) {
+    if (cell.x > 0 && cell.y > 0 && cell.x < grid.x - 1 && cell.y < grid.y - 1) return 0;
+    // The ring of the patch at direction d reads this patch's column gx - 1 (d.x = 1), column 0
+    // (d.x = -1) or any column (d.x = 0), and the same for rows.
+    const auto reads = [](int d, int c, int size) { return d == 0 || (d > 0 ? c == size - 1 : c == 0); };
+    uint8_t bits = 0;
+    for (size_t d = 0; d < SnowSimulationHelper::NeighbourDirections.size(); ++d) {
+        const glm::ivec2 dir = SnowSimulationHelper::NeighbourDirections[d];
+        if (reads(dir.x, cell.x, grid.x) && reads(dir.y, cell.y, grid.y))
+            bits |= static_cast<uint8_t>(1u << d);
+    }
+    return bits;
+}
+
 bool SnowMeltingSystem::MeltSnowPatch(const SnowMeltingSetup& setup, const SnowGrid& snowField,
                                       int snowPatchId, glm::vec3 firePosition, glm::vec3 direction,
                                       float lineLength, float meltingSpeed, float deltaTime,
-                                      const Engine::JobHashSet<int>& touchedParts) {
+                                      const Engine::JobHashSet<int>& touchedParts,
+                                      uint8_t* readByNeighbours) {
     const Engine::Gfx::MeshFilter* filter = snowField.Filter.Get();
     if (filter == nullptr || !snowField.SnowLevel.IsCreated()) return false;
     const glm::vec3 patch = filter->GetTransform().Position();
@@ -145,7 +161,10 @@ bool SnowMeltingSystem::MeltSnowPatch(const SnowMeltingSetup& setup, const SnowG
         if (level == 0) continue;
         const float left = std::clamp(static_cast<float>(level) / 65535.0f - melt, 0.0f, 1.0f);
         const auto next = static_cast<uint16_t>(left * 65535.0f);
-        lowered = lowered || next < level;
+        if (next < level) {
+            lowered = true;
+            if (readByNeighbours != nullptr) *readByNeighbours |= NeighboursReading(c, {gx, gy});
+        }
         level = next;
     }
     if (lowered) {

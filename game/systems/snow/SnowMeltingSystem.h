@@ -60,16 +60,24 @@ public:
     static void ApplyModifiedCells(BattleState& battleState);
 
     // Melts under the fire line of this frame (entry 0 of FireStartPositions / FireDirections) for
-    // `deltaTime` seconds, and queues the melted patches and their neighbours in TouchedSnowGrids.
+    // `deltaTime` seconds, and queues in TouchedSnowGrids the melted patches and those of their
+    // neighbours whose rings read a melted cell (an inner cell changes no other patch's heights).
     static void TrackMeltingProcess(BattleState& battleState, const SnowMeltingSetup& setup, float deltaTime);
 
     // Lowers the cells of one patch that the three flame lines cross; each patch traces the whole
     // line in its own grid, so a line melts every patch it passes. Pushes one EnableFlamerEvent and
-    // adds the patch to `touchedParts` when a cell was lowered; returns whether one was.
+    // adds the patch to `touchedParts` when a cell was lowered; returns whether one was. When given,
+    // `readByNeighbours` gets a bit (1 << d, d indexing NeighbourDirections) for each neighbouring
+    // patch whose ring reads a lowered cell: the edge row or column facing it, or the corner cell.
     static bool MeltSnowPatch(const SnowMeltingSetup& setup, const SnowGrid& snowField, int snowPatchId,
                               glm::vec3 firePosition, glm::vec3 direction, float lineLength,
                               float meltingSpeed, float deltaTime,
-                              const Engine::JobHashSet<int>& touchedParts);
+                              const Engine::JobHashSet<int>& touchedParts,
+                              uint8_t* readByNeighbours = nullptr);
+
+    // The neighbour directions (bits as above) whose patches' rings read cell `cell` of a patch
+    // of `grid` cells: none for an inner cell.
+    static uint8_t NeighboursReading(glm::ivec2 cell, glm::ivec2 grid);
 
     // The cells of a four-connected line walk from (x0, y0) to (x1, y1), both ends included:
     // consecutive cells share an edge, so the flame leaves no diagonal gaps.

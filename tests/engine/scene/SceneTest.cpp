@@ -59,6 +59,15 @@ public:
     }
 };
 
+// Updates through the override it inherits from Probe.
+class ProbeChild : public Probe {};
+
+class PublicUpdater : public Component {
+public:
+    int Updates = 0;
+    void Update() override { ++Updates; }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override { g_journal.clear(); }
@@ -211,6 +220,42 @@ TEST_F(SceneTest, UpdateSkipsInactiveDisabledAndTemplateComponents) {
     scene.Update();
     EXPECT_EQ(copy.Updates, 1);
     EXPECT_EQ(templ.Updates, 0);
+}
+
+// Only components whose type overrides Update, itself or through a base, are visited by the pass;
+// the rest (SlotHolder here, meshes and renderers in the game) cost nothing per frame.
+TEST_F(SceneTest, OnlyTypesThatOverrideUpdateJoinTheUpdatePass) {
+    EXPECT_TRUE(ComponentType::Of<Probe>().Updates);
+    EXPECT_TRUE(ComponentType::Of<ProbeChild>().Updates);
+    EXPECT_TRUE(ComponentType::Of<PublicUpdater>().Updates);
+    EXPECT_FALSE(ComponentType::Of<SlotHolder>().Updates);
+
+    GameObject& model = scene.CreateTemplate("Model");
+    model.AddComponent<SlotHolder>();
+    model.AddComponent<ProbeChild>();
+    GameObject& live = scene.Instantiate(model);
+    live.AddComponent<SlotHolder>();
+    PublicUpdater& updater = live.AddComponent<PublicUpdater>();
+
+    std::vector<const ComponentType*> visited;
+    Scene::SetUpdateTimingHook(
+        [](void* context, const ComponentType& type, double) {
+            static_cast<std::vector<const ComponentType*>*>(context)->push_back(&type);
+        },
+        &visited);
+    scene.Update();
+    Scene::SetUpdateTimingHook(nullptr, nullptr);
+
+    EXPECT_EQ(live.GetComponent<ProbeChild>()->Updates, 1);
+    EXPECT_EQ(updater.Updates, 1);
+    EXPECT_EQ(visited, (std::vector<const ComponentType*>{&ComponentType::Of<ProbeChild>(),
+                                                          &ComponentType::Of<PublicUpdater>()}));
+    // Destroying a component that never joined the pass leaves the others in it.
+    scene.Destroy(live.GetComponent<SlotHolder>());
+    scene.FlushDestroyed();
+    scene.Update();
+    EXPECT_EQ(updater.Updates, 2);
+    EXPECT_EQ(live.GetComponent<ProbeChild>()->Updates, 2);
 }
 
 TEST_F(SceneTest, UpdateIsSafeAgainstCreationAndDestructionDuringThePass) {

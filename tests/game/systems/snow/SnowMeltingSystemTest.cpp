@@ -173,16 +173,31 @@ TEST(SnowMeltingSystem, ABoughtFirePowerMeltsFasterAndFurther) {
     FlamerEvents();
 }
 
-TEST(SnowMeltingSystem, AMeltedPatchQueuesItsExistingNeighbours) {
-    // A 3 x 3 field without its top-right cell (id 8); a short flame melts only the centre patch.
-    TestSnowField field(Testing::SmallSetup(), {3, 3}, {"###", "###", "##."});
-    field.Battle.TouchedSnowGrids.Clear();
-    field.Battle.MeltingParams[0].BaseFireLength = 1.5f;
-    field.Aim({-0.5f, 1.0f, -0.9f}, {0.0f, 0.0f, 1.0f});
-    SnowMeltingSystem::TrackMeltingProcess(field.Battle, field.Setup, 0.1f);
-    EXPECT_EQ(FlamerEvents(), 1);
-    const std::vector<int> queued = Ids(field.Battle.TouchedSnowGrids);
-    EXPECT_EQ(std::set<int>(queued.begin(), queued.end()), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+TEST(SnowMeltingSystem, AMeltedPatchQueuesTheExistingNeighboursWhoseRingsReadTheMeltedCells) {
+    // A 3 x 3 field without its top-right cell (id 8); a short flame melts only the centre patch
+    // (x and z from -2 to 2, columns and rows of one unit).
+    struct Case {
+        const char* Where;
+        glm::vec3 From;
+        float Length;
+        std::set<int> Queued;
+    };
+    const Case cases[] = {
+        {"inner cells change no other patch", {-0.5f, 1.0f, -0.9f}, 1.5f, {4}},
+        {"the left column is read by the patch on the left", {-1.5f, 1.0f, -0.9f}, 1.5f, {3, 4}},
+        // Cell (0, 0): read by the patches on the left, below and diagonally below left.
+        {"the bottom-left corner", {-1.5f, 1.0f, -1.9f}, 0.5f, {0, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        TestSnowField field(Testing::SmallSetup(), {3, 3}, {"###", "###", "##."});
+        field.Battle.TouchedSnowGrids.Clear();
+        field.Battle.MeltingParams[0].BaseFireLength = c.Length;
+        field.Aim(c.From, {0.0f, 0.0f, 1.0f});
+        SnowMeltingSystem::TrackMeltingProcess(field.Battle, field.Setup, 0.1f);
+        EXPECT_EQ(FlamerEvents(), 1) << c.Where;
+        const std::vector<int> queued = Ids(field.Battle.TouchedSnowGrids);
+        EXPECT_EQ(std::set<int>(queued.begin(), queued.end()), c.Queued) << c.Where;
+    }
 }
 
 TEST(SnowMeltingSystem, WithoutFireOrPatchesNothingMeltsAndTheFrameStillQueuesItsJob) {
@@ -262,9 +277,10 @@ TEST(SnowMeltingSystem, IncrementalRefreshMatchesAFullRefresh) {
             Frame(*f, Mode::Full, 0.0f);  // upload the last
         CompleteQueuedJobs();
 
-        // The far flame refreshes nothing; one melted patch refreshes itself and its neighbours.
+        // The far flame refreshes nothing; one patch melted along its lowest row refreshes itself
+        // and the patch below, whose ring reads that row.
         EXPECT_EQ(quietFrameRefreshes, 0);
-        EXPECT_EQ(singlePatchRefreshes, (std::vector<int>{1, 2, 5, 7, 8}));  // 5 and the patches around it
+        EXPECT_EQ(singlePatchRefreshes, (std::vector<int>{2, 5}));
         int melted = 0;
         for (int id = 0; id < 9; ++id) {
             if (id == 4) continue;
