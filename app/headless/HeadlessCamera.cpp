@@ -56,6 +56,9 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size, RenderQuality qu
     // One compile thread beside this one: headless runs (tests, the bot, screenshots) often run
     // several at once on few cores, and each further thread adds about 4 MB to the warm-up's peak.
     _renderer.SetCompileContexts([gl = _gl.get()] { return gl->CreateShared(); }, 1);
+    // The same program cache as the window: a run after the first loads its programs instead of
+    // compiling them, which takes less time and much less of the compilers' working memory.
+    _renderer.SetProgramCache(GameRenderer::DefaultProgramCache());
     if (!_renderer.Init(game, _gl->DrawableSize(), problems, quality)) {
         problems.Print(std::cerr);
         _gl.reset();
