@@ -3,7 +3,8 @@
 # benchmark's median and spread over the repetitions, the machine's core count and its load before
 # and after, the peak resident memory of a 10-level bot run with and without pictures (and with
 # pictures on a first launch's empty caches), and the web build's size when build-web/ exists.
-# Works from any folder; builds the release preset first when needed. Exits non-zero when a program fails or a benchmark reports an error.
+# Works from any folder; builds the release preset first when needed. Exits non-zero when a program
+# fails or a benchmark reports an error.
 #
 #   scripts/bench.sh                  # everything, 3 repetitions
 #   REPS=5 FILTER=SteadyPlay scripts/bench.sh
