@@ -11,7 +11,7 @@ namespace Tessel::Pellow::App {
 namespace {
 
 // Compressed bytes gathered before they go out as one IDAT chunk.
-constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t ChunkBytes = std::size_t{64} * 1024;
 constexpr int BytesPerPixel = 4;
 constexpr int FilterCount = 5;  // none, sub, up, average, Paeth
 
