@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of the release build and writes one table, out/bench.md, with each
 # benchmark's median and spread over the repetitions, the machine's core count and its load before
-# and after, the peak resident memory of a 10-level bot run with and without pictures, and the web
-# build's size when build-web/ exists. Works from any folder; builds the release preset first when
-# needed. Exits non-zero when a program fails or a benchmark reports an error.
+# and after, the peak resident memory of a 10-level bot run with and without pictures (and with
+# pictures on a first launch's empty caches), and the web build's size when build-web/ exists.
+# Works from any folder; builds the release preset first when needed. Exits non-zero when a program
+# fails or a benchmark reports an error.
 #
 #   scripts/bench.sh                  # everything, 3 repetitions
 #   REPS=5 FILTER=SteadyPlay scripts/bench.sh
@@ -63,12 +64,18 @@ if [ -z "$FILTER" ] || [[ "PeakMemory" == *"$FILTER"* ]]; then
   echo "bench: peak memory of a 10-level bot run"
   shots="$(mktemp -d)"
   read -r code_plain rss_plain < <(rss_run "$BUILD/app/pellow" --headless --autoplay --levels 10 --seed 3)
-  read -r code_pics rss_pics < <(rss_run "$BUILD/app/pellow" --headless --autoplay --levels 10 --seed 3 \
-    --screenshot "$shots/level.png")
+  # A first launch: empty driver shader cache and program cache (both live under XDG_CACHE_HOME);
+  # the run after it finds them filled, as every later launch does.
+  read -r code_cold rss_cold < <(XDG_CACHE_HOME="$shots/cache" rss_run "$BUILD/app/pellow" --headless \
+    --autoplay --levels 10 --seed 3 --screenshot "$shots/level.png")
+  read -r code_pics rss_pics < <(XDG_CACHE_HOME="$shots/cache" rss_run "$BUILD/app/pellow" --headless \
+    --autoplay --levels 10 --seed 3 --screenshot "$shots/level.png")
   rm -rf "$shots"
   [ "$code_plain" = 0 ] || { echo "bench: the bot run without pictures failed ($code_plain)" >&2; failed=1; }
+  [ "$code_cold" = 0 ] || { echo "bench: the first bot run with pictures failed ($code_cold)" >&2; failed=1; }
   [ "$code_pics" = 0 ] || { echo "bench: the bot run with pictures failed ($code_pics)" >&2; failed=1; }
-  printf '{"plain_mb": %s, "pictures_mb": %s}\n' "$rss_plain" "$rss_pics" >"$RAW/PeakMemory.json"
+  printf '{"plain_mb": %s, "pictures_first_mb": %s, "pictures_mb": %s}\n' "$rss_plain" "$rss_cold" \
+    "$rss_pics" >"$RAW/PeakMemory.json"
 fi
 
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -167,7 +174,8 @@ if os.path.exists(memory):
         m = json.load(f)
     lines.append("")
     lines.append(f"Peak resident memory, 10-level bot run (seed 3): {m['plain_mb']} MB without pictures, "
-                 f"{m['pictures_mb']} MB with a picture per level (GL on).")
+                 f"{m['pictures_mb']} MB with a picture per level (GL on; "
+                 f"{m['pictures_first_mb']} MB on a first launch, with empty shader and program caches).")
 
 web = os.path.join(root, "build-web")
 if os.path.isdir(web):

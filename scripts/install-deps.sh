@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the game links or includes
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev nlohmann-json3-dev libtinygltf-dev libopenal-dev
+  zlib1g-dev
   # HTTP for the analytics collector sink (desktop)
   libcurl4-openssl-dev
   # offscreen GL (Mesa llvmpipe) for render tests and headless screenshots, Xvfb for window tests

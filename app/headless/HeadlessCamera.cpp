@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <vector>
 
+#include "app/headless/PngStream.h"
 #include "engine/assets/Problems.h"
-#include "engine/gfx/ImageIo.h"
 #if PELLOW_HAS_SDL
 #include "engine/host/ProcessMemory.h"
 #include "engine/platform/sdl/GlContext.h"
@@ -55,6 +56,9 @@ bool HeadlessCamera::Open(GameBootstrap& game, glm::ivec2 size, RenderQuality qu
     // One compile thread beside this one: headless runs (tests, the bot, screenshots) often run
     // several at once on few cores, and each further thread adds about 4 MB to the warm-up's peak.
     _renderer.SetCompileContexts([gl = _gl.get()] { return gl->CreateShared(); }, 1);
+    // The same program cache as the window: a run after the first loads its programs instead of
+    // compiling them, which takes less time and much less of the compilers' working memory.
+    _renderer.SetProgramCache(GameRenderer::DefaultProgramCache());
     if (!_renderer.Init(game, _gl->DrawableSize(), problems, quality)) {
         problems.Print(std::cerr);
         _gl.reset();
@@ -70,16 +74,27 @@ bool HeadlessCamera::Shoot(const std::string& path) {
     _renderer.Render(size);
     bool written = false;
     {
-        std::vector<uint8_t> rgba;
-        if (!_gl->ReadPixels({0, 0, size.x, size.y}, rgba)) return false;
         std::error_code ec;
         if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
             std::filesystem::create_directories(dir, ec);
-        // Rows come bottom first; the writer turns them over as it goes.
-        written = Engine::Gfx::WritePng(path, size.x, size.y, rgba, /*bottomUp=*/true);
+        // Read back and compressed a strip at a time: a whole read-back copy and a whole-picture
+        // encoder would add several megabytes to the run's peak for each picture.
+        PngStream png;
+        written = png.Open(path, size.x, size.y);
+        std::vector<uint8_t> strip;
+        const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+        // GL's rows count from the bottom; the picture's from the top.
+        for (int top = size.y; written && top > 0; top -= ReadBackRows) {
+            const int rows = std::min(ReadBackRows, top);
+            written = _gl->ReadPixels({0, top - rows, size.x, rows}, strip);
+            for (int row = rows - 1; written && row >= 0; --row)
+                written =
+                    png.WriteRow(std::span(strip).subspan(static_cast<std::size_t>(row) * stride, stride));
+        }
+        written = written && png.Finish();
     }
-    // The picture's buffers and the frame's driver work are done with: the allocator hands their
-    // pages back instead of keeping them for the rest of the run.
+    // The frame's driver work is done with: the allocator hands its pages back instead of keeping
+    // them for the rest of the run.
     Engine::ProcessMemory::ReleaseFreeMemory();
     return written;
 }

@@ -40,6 +40,9 @@ public:
     static std::string SequencePath(const std::string& dir, int frame);
 
 private:
+    // Rows read back from GL at a time when a picture is written.
+    static constexpr int ReadBackRows = 32;
+
     std::unique_ptr<Engine::GlContext> _gl;
     GameRenderer _renderer;
 };

@@ -3,6 +3,7 @@
 #if defined(PELLOW_HAS_CURL)
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -10,10 +11,51 @@ namespace Engine::Analytics {
 
 namespace {
 
-// curl_global_init is not thread-safe; it runs once, before the first transport is used.
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened when the first transport is made, not linked: it and the TLS, Kerberos and LDAP
+// libraries it brings add about 6 MB to every run, and a player who has not agreed to analytics
+// never sends anything.
+struct CurlLibrary {
+    decltype(&::curl_global_init) GlobalInit = nullptr;
+    decltype(&::curl_easy_init) EasyInit = nullptr;
+    decltype(&::curl_easy_cleanup) EasyCleanup = nullptr;
+    decltype(&::curl_easy_reset) EasyReset = nullptr;
+    decltype(&::curl_easy_setopt) EasySetopt = nullptr;
+    decltype(&::curl_easy_perform) EasyPerform = nullptr;
+    decltype(&::curl_easy_getinfo) EasyGetinfo = nullptr;
+    decltype(&::curl_easy_strerror) EasyStrerror = nullptr;
+    decltype(&::curl_slist_append) SlistAppend = nullptr;
+    decltype(&::curl_slist_free_all) SlistFreeAll = nullptr;
+    bool Loaded = false;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
+// Opened once, and curl_global_init (not thread-safe) run once, before the first transport is used.
+// Null when the system has no usable libcurl: every request then fails with a reason.
+const CurlLibrary* Curl() {
+    static const CurlLibrary curl = [] {
+        CurlLibrary c;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return c;
+        c.Loaded = Find(library, "curl_global_init", c.GlobalInit) &&
+                   Find(library, "curl_easy_init", c.EasyInit) &&
+                   Find(library, "curl_easy_cleanup", c.EasyCleanup) &&
+                   Find(library, "curl_easy_reset", c.EasyReset) &&
+                   Find(library, "curl_easy_setopt", c.EasySetopt) &&
+                   Find(library, "curl_easy_perform", c.EasyPerform) &&
+                   Find(library, "curl_easy_getinfo", c.EasyGetinfo) &&
+                   Find(library, "curl_easy_strerror", c.EasyStrerror) &&
+                   Find(library, "curl_slist_append", c.SlistAppend) &&
+                   Find(library, "curl_slist_free_all", c.SlistFreeAll) &&
+                   c.GlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        // The library stays open for the rest of the run, as a linked one would.
+        return c;
+    }();
+    return curl.Loaded ? &curl : nullptr;
 }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
@@ -23,12 +65,11 @@ size_t DiscardBody(char*, size_t size, size_t count, void*) {
 }  // namespace
 
 CurlHttpTransport::CurlHttpTransport(const HttpTransportDesc& desc) : _desc(desc) {
-    InitCurlOnce();
-    _curl = curl_easy_init();
+    if (const CurlLibrary* curl = Curl()) _curl = curl->EasyInit();
 }
 
 CurlHttpTransport::~CurlHttpTransport() {
-    if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
+    if (_curl) Curl()->EasyCleanup(static_cast<CURL*>(_curl));
 }
 
 int CurlHttpTransport::OnProgress(void* self, long long, long long, long long, long long) {
@@ -49,7 +90,7 @@ void CurlHttpTransport::Begin(const HttpRequest& request) {
     HttpResponse response;
     CURL* curl = static_cast<CURL*>(_curl);
     if (!curl) {
-        _response = HttpResponse{0, "curl could not be initialised"};
+        _response = HttpResponse{0, Curl() ? "curl could not be initialised" : "libcurl could not be loaded"};
         return;
     }
     if (_cancelled.load()) {
@@ -61,41 +102,42 @@ void CurlHttpTransport::Begin(const HttpRequest& request) {
         return;
     }
 
+    const CurlLibrary& lib = *Curl();  // a handle exists, so the library was loaded
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.Headers) {
         std::string line = name;
         line.append(": ").append(value);
-        headers = curl_slist_append(headers, line.c_str());
+        headers = lib.SlistAppend(headers, line.c_str());
     }
     // curl would otherwise send "Expect: 100-continue" for larger bodies and wait for the answer.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = lib.SlistAppend(headers, "Expect:");
 
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, request.Url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_desc.ConnectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(_desc.RequestTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    lib.EasyReset(curl);
+    lib.EasySetopt(curl, CURLOPT_URL, request.Url.c_str());
+    lib.EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.EasySetopt(curl, CURLOPT_POST, 1L);
+    lib.EasySetopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
+    lib.EasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    lib.EasySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_desc.ConnectTimeout.count()));
+    lib.EasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(_desc.RequestTimeout.count()));
+    lib.EasySetopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    lib.EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    lib.EasySetopt(curl, CURLOPT_XFERINFODATA, this);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.EasyPerform(curl);
     if (code == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         response.Status = static_cast<int>(status);
     } else {
         // curl_easy_strerror names the kind of failure only; it never echoes the request.
-        response.Error = curl_easy_strerror(code);
+        response.Error = lib.EasyStrerror(code);
     }
-    curl_slist_free_all(headers);
+    lib.SlistFreeAll(headers);
     _response = std::move(response);
 }
 

@@ -1,7 +1,9 @@
 // HTTP transport over libcurl for desktop builds. Begin performs the whole POST on the calling
 // thread (the collector sink's worker), within the desc's connect and request time limits; Cancel
-// from another thread aborts it within about a second. Only http and https are enabled in curl
-// itself, redirects are not followed, and curl's signal use is off so it is safe off the main thread.
+// from another thread aborts it within about a second. libcurl is opened when the first transport
+// is made (a system without it gets a failed request with the reason, never a crash). Only http and
+// https are enabled in curl itself, redirects are not followed, and curl's signal use is off so it
+// is safe off the main thread.
 #pragma once
 
 #if defined(PELLOW_HAS_CURL)

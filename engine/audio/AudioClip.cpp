@@ -325,7 +325,11 @@ AudioClipPtr AudioClip::Load(std::string_view relativePath, std::string* error) 
     const auto bytes = AssetRoot::ReadBytes(relativePath, &readError);
     if (!bytes) return Fail(std::string(relativePath) + ": " + readError, error);
     AudioClipPtr clip = Decode(*bytes, std::string(relativePath), error);
-    if (clip) clip->_file = std::string(relativePath);
+    if (!clip) return clip;
+    clip->_file = std::string(relativePath);
+    // On a silent output nothing plays it: the clip keeps its length, and should a device open
+    // later, it decodes its file again for that device as after a restart.
+    if (AudioDevice::Silent()) std::vector<std::int16_t>().swap(clip->_samples);
     return clip;
 }
 

@@ -3,8 +3,9 @@
 // What it does: decodes the whole file once (stb_vorbis), so a clip can be played any number of
 // times, by several players at once, and survives a device restart. It uploads itself to an OpenAL
 // buffer on first play; a clip loaded from the asset root then lets its samples go (the device holds
-// them) and decodes its file again should a restarted device need them. It does not stream: long
-// music costs its decoded size.
+// them) and decodes its file again should a restarted device need them. Loaded while the output is
+// silent, it keeps no samples at all (the file is still decoded once, so a damaged one is found at
+// load). It does not stream: long music costs its decoded size.
 //
 // Usage:
 //   std::string error;
@@ -58,7 +59,7 @@ public:
     int FrameCount() const { return _frames; }
     // Duration in seconds.
     float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(_sampleRate); }
-    // Empty once a clip from the asset root is on a device.
+    // Empty once a clip from the asset root is on a device, or when it was loaded on a silent output.
     std::span<const std::int16_t> Samples() const { return _samples; }
 
     // The OpenAL buffer holding the samples on the current device, made on first use; 0 when silent.

@@ -131,6 +131,10 @@ bool AudioDevice::Active() {
     return Data().State == DeviceState::Open;
 }
 
+bool AudioDevice::Silent() {
+    return Data().State == DeviceState::Silent;
+}
+
 std::uint32_t AudioDevice::Generation() {
     return Data().Generation;
 }

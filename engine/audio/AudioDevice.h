@@ -33,6 +33,8 @@ public:
     static void Shutdown();
     // True while a device and its context are current, i.e. sound is actually produced.
     static bool Active();
+    // True when an Open failed and the game plays silent (until Shutdown): nothing will be played.
+    static bool Silent();
     // Increases with every successful `Open`, so AL names from an earlier device can be told apart.
     static std::uint32_t Generation();
 };

@@ -107,3 +107,33 @@ TEST(AudioDevice, ClipsFromTheAssetsLetTheirSamplesGoOnceUploaded) {
     EXPECT_NE(tone->Buffer(), 0u);
     if (!previous.empty()) Engine::AssetRoot::SetRoot(previous);
 }
+
+// On a silent output a clip from the assets keeps only its length; a device opened afterwards gets
+// the whole sound, decoded again from the file.
+TEST(AudioDevice, ClipsLoadedOnASilentOutputKeepNoSamples) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    Engine::LogCapture capture;
+    ASSERT_FALSE(AudioDevice::Open("no such output"));
+    ASSERT_TRUE(AudioDevice::Silent());
+    const std::filesystem::path previous = Engine::AssetRoot::Root();
+    ASSERT_TRUE(Engine::AssetRoot::SetRoot(PELLOW_SOURCE_DIR "/tests/fixtures"));
+    std::string error;
+    const Engine::AudioClipPtr loaded = Engine::AudioClip::Load("audio/shot_660_stereo.ogg", &error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_TRUE(loaded->Samples().empty());
+    const int frames = loaded->FrameCount();
+    EXPECT_GT(frames, 0);
+    EXPECT_GT(loaded->Length(), 0.f);
+    EXPECT_EQ(loaded->Buffer(), 0u);
+    // A clip made in memory has no file to go back to: it keeps its samples even here.
+    EXPECT_FALSE(AudioTest::Tone(0.1f)->Samples().empty());
+
+    AudioDevice::Shutdown();
+    EXPECT_FALSE(AudioDevice::Silent());
+    ASSERT_TRUE(AudioTest::OpenNullDevice());
+    ALint size = 0;
+    alGetBufferi(loaded->Buffer(), AL_SIZE, &size);
+    EXPECT_EQ(size, frames * 2 * 2);
+    EXPECT_EQ(loaded->FrameCount(), frames);
+    if (!previous.empty()) Engine::AssetRoot::SetRoot(previous);
+}
