@@ -70,6 +70,8 @@ void GameRenderer::Shutdown() {
     _ui.reset();
     _context.reset();
     _device.reset();
+    // A warm-up cut short by a lost context starts again on the next device.
+    _warmStarted = false;
 }
 
 bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems,
@@ -143,9 +145,35 @@ int GameRenderer::DefaultCompileThreads() {
     return std::clamp(cores / 3, 0, 4);
 }
 
+int GameRenderer::StartWarmUp(glm::ivec2 size) {
+    if (!_device || _warm || _warmStarted) return 0;
+    RecordWarmUp(size);
+    return _device->StartWarmUpBuilds();
+}
+
+int GameRenderer::WarmUpPending() const {
+    return _device && _warmStarted && !_warm ? _device->WarmUpBuildsPending() : 0;
+}
+
 int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
+    if (!_warmStarted) RecordWarmUp(size);
     _warm = true;
+    std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
+    for (int i = 0; i < _compileThreads && _makeContext; ++i)
+        if (auto context = _makeContext())
+            contexts.push_back(std::move(context));
+        else
+            break;
+    const int built = _device->EndWarmUp(contexts);
+    contexts.clear();
+    // The driver's compilers leave a heap of freed working memory behind.
+    Engine::ProcessMemory::ReleaseFreeMemory();
+    return built;
+}
+
+void GameRenderer::RecordWarmUp(glm::ivec2 size) {
+    _warmStarted = true;
     _device->BeginWarmUp();
     // The keywords the pipeline sets while drawing (the shadow filter), set now.
     if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
@@ -165,17 +193,6 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
     // The first picture, recorded: the pipeline's passes its settings select and the state of every
     // draw, for the device to build and translate with the rest.
     DrawFrame(size);
-    std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
-    for (int i = 0; i < _compileThreads && _makeContext; ++i)
-        if (auto context = _makeContext())
-            contexts.push_back(std::move(context));
-        else
-            break;
-    const int built = _device->EndWarmUp(contexts);
-    contexts.clear();
-    // The driver's compilers leave a heap of freed working memory behind.
-    Engine::ProcessMemory::ReleaseFreeMemory();
-    return built;
 }
 
 void GameRenderer::Render(glm::ivec2 size) {
