@@ -145,6 +145,12 @@ int GameRenderer::DefaultCompileThreads() {
     return std::clamp(cores / 3, 0, 4);
 }
 
+int GameRenderer::IssueWarmUpAhead() {
+    if (!_device || _warm || _warmStarted) return 0;
+    QueueWarmUp();
+    return _device->StartWarmUpBuilds();
+}
+
 int GameRenderer::StartWarmUp(glm::ivec2 size) {
     if (!_device || _warm || _warmStarted) return 0;
     RecordWarmUp(size);
@@ -174,7 +180,15 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
 
 void GameRenderer::RecordWarmUp(glm::ivec2 size) {
     _warmStarted = true;
-    _device->BeginWarmUp();
+    // Again if queued ahead: shaders the game loaded since then get theirs (the rest are queued already).
+    QueueWarmUp();
+    // The first picture, recorded: the pipeline's passes its settings select and the state of every
+    // draw, for the device to build and translate with the rest.
+    DrawFrame(size);
+}
+
+void GameRenderer::QueueWarmUp() {
+    if (!_device->WarmingUp()) _device->BeginWarmUp();
     // The keywords the pipeline sets while drawing (the shadow filter), set now.
     if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
         Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
@@ -190,9 +204,6 @@ void GameRenderer::RecordWarmUp(glm::ivec2 size) {
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
                 _device->PrepareProgram(handle, pass, variant);
     }
-    // The first picture, recorded: the pipeline's passes its settings select and the state of every
-    // draw, for the device to build and translate with the rest.
-    DrawFrame(size);
 }
 
 void GameRenderer::Render(glm::ivec2 size) {

@@ -77,6 +77,10 @@ public:
     // issues every compile and link, WarmUpPending says without waiting how many are still building,
     // and once it says 0 Render (or WarmUp) finishes the warm-up without waiting for the driver.
     int StartWarmUp(glm::ivec2 size);  // the compiles and links issued
+    // Before the first frame: issues what needs no picture (every reachable variant of the loaded
+    // shaders), so the driver builds them while the game makes its first frame; StartWarmUp then adds
+    // what the recorded picture asks for.
+    int IssueWarmUpAhead();
     bool WarmUpStarted() const { return _warmStarted || _warm; }
     int WarmUpPending() const;
     // The render pipeline's full-screen shaders ("Hidden/..."), whose passes the first frame builds.
@@ -105,6 +109,7 @@ private:
     void DrawFrame(glm::ivec2 size);
     // The warm-up's first half: every program variant queued and the first picture recorded.
     void RecordWarmUp(glm::ivec2 size);
+    void QueueWarmUp();
 
     GameBootstrap* _game = nullptr;
     std::unique_ptr<Engine::Gfx::GlDevice> _device;

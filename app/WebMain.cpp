@@ -172,16 +172,17 @@ int main() {
         Engine::WebPage::ShowNotice("The game could not set up its drawing. Reload the page to try again.");
         return 2;
     }
-    // Where the browser compiles on its own threads, the first frame issues every compile and link
-    // and the next ones only ask whether they are done, the loading screen over the canvas meanwhile;
-    // the first picture of the game comes once all are. Elsewhere the first frame builds them all.
+    // Where the browser compiles on its own threads, every compile and link is issued before the first
+    // frame (the first frame adds those its recorded picture asks for) and the next frames only ask
+    // whether they are done, the loading screen over the canvas meanwhile; the first picture of the
+    // game comes once all are. Elsewhere the first frame builds them all.
     s_app->ParallelCompile = Engine::Gfx::GlDevice::OffersParallelCompile();
     host.SetRender([] {
         auto& renderer = s_app->Renderer;
         const glm::ivec2 size = s_app->Host->DrawableSize();
         if (s_app->ParallelCompile && !renderer.WarmedUp()) {
             if (!renderer.WarmUpStarted()) {
-                s_app->ProgramsIssued = renderer.StartWarmUp(size);
+                s_app->ProgramsIssued += renderer.StartWarmUp(size);
                 return;
             }
             if (const int pending = renderer.WarmUpPending(); pending > 0) {
@@ -192,6 +193,7 @@ int main() {
         renderer.Render(size);
     });
     host.SetPictureReady([] { return s_app->Renderer.WarmedUp(); });
+    if (s_app->ParallelCompile) s_app->ProgramsIssued = s_app->Renderer.IssueWarmUpAhead();
     // A three-finger tap (or F3 on a keyboard): frame time, slowest systems, draws, allocations. The
     // device is looked up on every count: a lost context brings a new one.
     s_app->Overlay =
