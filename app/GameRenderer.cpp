@@ -70,7 +70,10 @@ void GameRenderer::Shutdown() {
     _ui.reset();
     _context.reset();
     _device.reset();
-    // A warm-up cut short by a lost context starts again on the next device.
+    // The next device (a restored context) has none of these programs: it warms up again before its
+    // first picture, or every program would be compiled at its first draw in play. A warm-up cut short
+    // starts again.
+    _warm = false;
     _warmStarted = false;
 }
 

@@ -99,7 +99,8 @@ public:
     static int DefaultCompileThreads();
     // $XDG_CACHE_HOME/pellow/programs, else ~/.cache/pellow/programs; empty without either.
     static std::filesystem::path DefaultProgramCache();
-    // Releases every GL resource; call while the context is still current.
+    // Releases every GL resource; call while the context is still current. A renderer made again
+    // (Init on a restored context) warms up again before its first picture.
     void Shutdown();
     Engine::Gfx::Device* Device() const { return _device.get(); }
     // Light or Full once Init has run.
