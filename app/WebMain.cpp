@@ -216,13 +216,17 @@ int main() {
         // Phone browsers may discard a hidden tab without another word: deliver what is queued.
         Engine::Analytics::AnalyticsClient::Instance().Update();
     });
-    host.SetContextHandlers([] { s_app->Renderer.Shutdown(); },
-                            [] {
-                                if (!InitRenderer())
-                                    Engine::WebPage::ShowNotice(
-                                        "The game could not redraw after the browser "
-                                        "reset its graphics. Reload the page.");
-                            });
+    host.SetContextHandlers(
+        [] {
+            s_app->Renderer.Shutdown();
+            s_app->ProgramsIssued = 0;  // the next device issues its own
+        },
+        [] {
+            if (!InitRenderer())
+                Engine::WebPage::ShowNotice(
+                    "The game could not redraw after the browser "
+                    "reset its graphics. Reload the page.");
+        });
     pellow_web_install_status_hook();
     // Where the start-up time goes (page clock: milliseconds since the navigation started).
     std::printf(
