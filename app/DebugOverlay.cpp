@@ -104,9 +104,14 @@ std::string DebugFrameStats::Describe() const {
 void DebugFrameStats::DescribeInto(std::string& text) const {
     char line[128];
     text.clear();
-    std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f\n", FrameMs, DrawCalls,
+    std::snprintf(line, sizeof line, "frame %.2f ms  draws %.0f  allocs %.1f", FrameMs, DrawCalls,
                   Allocations);
     text += line;
+    if (AllocationsBetween > 0.0) {
+        std::snprintf(line, sizeof line, " (+%.1f between)", AllocationsBetween);
+        text += line;
+    }
+    text += '\n';
     for (const auto& [name, us] : Slowest) {
         std::snprintf(line, sizeof line, "%7.1f us  %s\n", us, name.c_str());
         text += line;
@@ -181,7 +186,7 @@ void DebugOverlay::BuildPanel() {
     Engine::UI::RectTransform& area = Engine::UI::RectTransform::Require(backing);
     area.SetAnchors({0.f, 1.f}, {0.f, 1.f});
     area.SetPivot({0.f, 1.f});
-    area.SetSizeDelta({660.f, 36.f * (ShownEntries + 1) + 16.f});
+    area.SetSizeDelta({840.f, 36.f * (ShownEntries + 1) + 16.f});
     area.SetAnchoredPosition({8.f, -8.f});
     auto& shade = backing.AddComponent<Engine::UI::Image>();
     shade.SetColor({0.f, 0.f, 0.f, 0.55f});
@@ -190,7 +195,7 @@ void DebugOverlay::BuildPanel() {
     Engine::UI::RectTransform& rect = Engine::UI::RectTransform::Require(label);
     rect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
     rect.SetPivot({0.f, 1.f});
-    rect.SetSizeDelta({700.f, 400.f});
+    rect.SetSizeDelta({880.f, 400.f});
     rect.SetAnchoredPosition({16.f, -16.f});
     auto& text = label.AddComponent<Engine::UI::Text>();
     text.SetFontSize(26.f);
@@ -232,6 +237,7 @@ void DebugOverlay::StartCounting() {
     _frames = 0;
     _draws0 = _drawCounter ? _drawCounter() : 0;
     _allocations0 = Engine::Memory::HeapAllocationsMade();
+    _between0 = _betweenCounter ? _betweenCounter() : 0;
 }
 
 void DebugOverlay::Summarise() {
@@ -242,7 +248,12 @@ void DebugOverlay::Summarise() {
     const uint64_t drawsMade = draws >= _draws0 ? draws - _draws0 : draws;
     _stats.DrawCalls = static_cast<double>(drawsMade) / frames;
     const uint64_t allocations = Engine::Memory::HeapAllocationsMade();
-    _stats.Allocations = static_cast<double>(allocations - _allocations0) / frames;
+    // What the host's callbacks made between the frames is in the heap's count too: it is taken out
+    // of the frames' figure and shown on its own.
+    const uint64_t between = _betweenCounter ? _betweenCounter() : 0;
+    const uint64_t betweenMade = std::min(between - _between0, allocations - _allocations0);
+    _stats.Allocations = static_cast<double>(allocations - _allocations0 - betweenMade) / frames;
+    _stats.AllocationsBetween = static_cast<double>(betweenMade) / frames;
 
     // Ranked by reference to the names (systems' are static, component types' live as long as the
     // process); the shown lines keep their strings from one refresh to the next.
@@ -276,6 +287,7 @@ void DebugOverlay::Summarise() {
     _draws0 = draws;
     // From here: the refresh's own allocations (texts growing to their length) are the overlay's.
     _allocations0 = Engine::Memory::HeapAllocationsMade();
+    _between0 = _betweenCounter ? _betweenCounter() : 0;
 }
 
 }  // namespace Tessel::Pellow::App

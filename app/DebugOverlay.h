@@ -2,11 +2,14 @@
 // frame time, the slowest systems and component updates, the draw calls and the heap allocations of
 // the last frames (every operator new of the process in the game executables, app/HeapCounter.cpp, and
 // the job allocators' blocks). Toggled with F3 on a keyboard and with a three-finger tap on a touch screen;
-// off at start, and while off it measures nothing.
+// off at start, and while off it measures nothing. A host whose page calls into the game between
+// frames (the browser's input and visibility callbacks, a test reading the page's status hook) says
+// how many allocations those made: they are no frame's, and are shown apart ("between").
 //
 // Usage (the host, once the game has started):
 //   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();
 //   overlay.Attach(game, [&] { return device->DrawsMade(); });   // draw counter optional
+//   overlay.SetBetweenFramesCounter([&] { return host->AllocationsBetweenFrames(); });   // optional
 // Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames or
 // half a second, whichever ends first. The frame in which the panel shows is not counted (it builds
 // and first draws the panel), and neither is the overlay's own work: its update is left out of the
@@ -69,7 +72,8 @@ private:
 struct DebugFrameStats {
     double FrameMs = 0.0;
     double DrawCalls = 0.0;
-    double Allocations = 0.0;
+    double Allocations = 0.0;         // made during the frames
+    double AllocationsBetween = 0.0;  // made between them (the host's callbacks), per frame
     std::vector<std::pair<std::string, double>> Slowest;  // name, microseconds per frame, slowest first
 
     std::string Describe() const;
@@ -88,6 +92,9 @@ public:
 
     // The game whose systems are timed, and where the draw count comes from (may be empty).
     void Attach(GameBootstrap& game, std::function<uint64_t()> drawCounter = {});
+    // A running count of the allocations the host made outside its frames; without one, every
+    // allocation between two of the overlay's updates is the frames'.
+    void SetBetweenFramesCounter(std::function<uint64_t()> counter) { _betweenCounter = std::move(counter); }
     void SetVisible(bool visible);
     bool Visible() const { return _visible; }
     const DebugFrameStats& Stats() const { return _stats; }
@@ -112,6 +119,7 @@ private:
     GameBootstrap* _game = nullptr;
     const Engine::ComponentType* _rootType = nullptr;
     std::function<uint64_t()> _drawCounter;
+    std::function<uint64_t()> _betweenCounter;
     ThreeFingerTap _tap;
     bool _tapped = false;
     bool _visible = false;
@@ -133,6 +141,7 @@ private:
     int _frames = 0;
     uint64_t _draws0 = 0;
     uint64_t _allocations0 = 0;
+    uint64_t _between0 = 0;
     bool _settling = false;  // shown this frame: counting starts on the next
     int _refreshes = 0;
     std::vector<Timed> _ranked;

@@ -70,6 +70,11 @@ void GameRenderer::Shutdown() {
     _ui.reset();
     _context.reset();
     _device.reset();
+    // The next device (a restored context) has none of these programs: it warms up again before its
+    // first picture, or every program would be compiled at its first draw in play. A warm-up cut short
+    // starts again.
+    _warm = false;
+    _warmStarted = false;
 }
 
 bool GameRenderer::Init(GameBootstrap& game, glm::ivec2 size, Engine::Problems& problems,
@@ -143,10 +148,50 @@ int GameRenderer::DefaultCompileThreads() {
     return std::clamp(cores / 3, 0, 4);
 }
 
+int GameRenderer::IssueWarmUpAhead() {
+    if (!_device || _warm || _warmStarted) return 0;
+    QueueWarmUp();
+    return _device->StartWarmUpBuilds();
+}
+
+int GameRenderer::StartWarmUp(glm::ivec2 size) {
+    if (!_device || _warm || _warmStarted) return 0;
+    RecordWarmUp(size);
+    return _device->StartWarmUpBuilds();
+}
+
+int GameRenderer::WarmUpPending() const {
+    return _device && _warmStarted && !_warm ? _device->WarmUpBuildsPending() : 0;
+}
+
 int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
+    if (!_warmStarted) RecordWarmUp(size);
     _warm = true;
-    _device->BeginWarmUp();
+    std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
+    for (int i = 0; i < _compileThreads && _makeContext; ++i)
+        if (auto context = _makeContext())
+            contexts.push_back(std::move(context));
+        else
+            break;
+    const int built = _device->EndWarmUp(contexts);
+    contexts.clear();
+    // The driver's compilers leave a heap of freed working memory behind.
+    Engine::ProcessMemory::ReleaseFreeMemory();
+    return built;
+}
+
+void GameRenderer::RecordWarmUp(glm::ivec2 size) {
+    _warmStarted = true;
+    // Again if queued ahead: shaders the game loaded since then get theirs (the rest are queued already).
+    QueueWarmUp();
+    // The first picture, recorded: the pipeline's passes its settings select and the state of every
+    // draw, for the device to build and translate with the rest.
+    DrawFrame(size);
+}
+
+void GameRenderer::QueueWarmUp() {
+    if (!_device->WarmingUp()) _device->BeginWarmUp();
     // The keywords the pipeline sets while drawing (the shadow filter), set now.
     if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
         Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
@@ -162,20 +207,6 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
                 _device->PrepareProgram(handle, pass, variant);
     }
-    // The first picture, recorded: the pipeline's passes its settings select and the state of every
-    // draw, for the device to build and translate with the rest.
-    DrawFrame(size);
-    std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
-    for (int i = 0; i < _compileThreads && _makeContext; ++i)
-        if (auto context = _makeContext())
-            contexts.push_back(std::move(context));
-        else
-            break;
-    const int built = _device->EndWarmUp(contexts);
-    contexts.clear();
-    // The driver's compilers leave a heap of freed working memory behind.
-    Engine::ProcessMemory::ReleaseFreeMemory();
-    return built;
 }
 
 void GameRenderer::Render(glm::ivec2 size) {

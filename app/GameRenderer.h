@@ -72,6 +72,17 @@ public:
     void RenderLoadingPicture(glm::ivec2 size);
     // Builds every reachable program variant of every loaded shader; the number built or loaded.
     int WarmUp(glm::ivec2 size);
+    // A warm-up over several frames, for a host whose driver builds programs on other threads
+    // (GlDevice::OffersParallelCompile, as in browsers): StartWarmUp records the first picture and
+    // issues every compile and link, WarmUpPending says without waiting how many are still building,
+    // and once it says 0 Render (or WarmUp) finishes the warm-up without waiting for the driver.
+    int StartWarmUp(glm::ivec2 size);  // the compiles and links issued
+    // Before the first frame: issues what needs no picture (every reachable variant of the loaded
+    // shaders), so the driver builds them while the game makes its first frame; StartWarmUp then adds
+    // what the recorded picture asks for.
+    int IssueWarmUpAhead();
+    bool WarmUpStarted() const { return _warmStarted || _warm; }
+    int WarmUpPending() const;
     // The render pipeline's full-screen shaders ("Hidden/..."), whose passes the first frame builds.
     static bool IsPipelineShader(const Engine::Gfx::Shader& shader);
     bool WarmedUp() const { return _warm; }
@@ -88,7 +99,8 @@ public:
     static int DefaultCompileThreads();
     // $XDG_CACHE_HOME/pellow/programs, else ~/.cache/pellow/programs; empty without either.
     static std::filesystem::path DefaultProgramCache();
-    // Releases every GL resource; call while the context is still current.
+    // Releases every GL resource; call while the context is still current. A renderer made again
+    // (Init on a restored context) warms up again before its first picture.
     void Shutdown();
     Engine::Gfx::Device* Device() const { return _device.get(); }
     // Light or Full once Init has run.
@@ -96,6 +108,9 @@ public:
 
 private:
     void DrawFrame(glm::ivec2 size);
+    // The warm-up's first half: every program variant queued and the first picture recorded.
+    void RecordWarmUp(glm::ivec2 size);
+    void QueueWarmUp();
 
     GameBootstrap* _game = nullptr;
     std::unique_ptr<Engine::Gfx::GlDevice> _device;
@@ -106,6 +121,7 @@ private:
     Engine::Gfx::SharedGlContextMaker _makeContext;
     int _compileThreads = 0;
     bool _warm = false;
+    bool _warmStarted = false;  // recorded (and, by StartWarmUp, issued), not yet finished
     bool _loadingShown = false;
     int _drawnLevel = -1;  // the level of the last picture, so a level change is seen once
 };

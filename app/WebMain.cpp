@@ -51,6 +51,9 @@ struct WebApp {
     Tessel::Pellow::App::DebugOverlay* Overlay = nullptr;
     std::string Status;
     std::string GridHash;
+    // The browser builds shader programs on its own threads: the warm-up spreads over frames.
+    bool ParallelCompile = false;
+    int ProgramsIssued = 0;
 };
 
 WebApp* s_app = nullptr;
@@ -99,7 +102,12 @@ EMSCRIPTEN_KEEPALIVE const char* pellow_web_status() {
                                                         .Frames = host.FramesRun(),
                                                         .ContextLost = host.IsContextLost(),
                                                         .ContextRestores = host.ContextRestores(),
-                                                        .Covered = host.IsCovered()},
+                                                        .Covered = host.IsCovered(),
+                                                        .FirstFrameMs = host.Startup().FirstFrameMs,
+                                                        .PictureMs = host.Startup().PictureMs,
+                                                        .LongestStartFrameMs = host.Startup().LongestFrameMs,
+                                                        .StartFrames = host.Startup().Frames,
+                                                        .ParallelCompile = s_app->ParallelCompile},
                                                        s_app->Overlay);
     return s_app->Status.c_str();
 }
@@ -164,7 +172,28 @@ int main() {
         Engine::WebPage::ShowNotice("The game could not set up its drawing. Reload the page to try again.");
         return 2;
     }
-    host.SetRender([] { s_app->Renderer.Render(s_app->Host->DrawableSize()); });
+    // Where the browser compiles on its own threads, every compile and link is issued before the first
+    // frame (the first frame adds those its recorded picture asks for) and the next frames only ask
+    // whether they are done, the loading screen over the canvas meanwhile; the first picture of the
+    // game comes once all are. Elsewhere the first frame builds them all.
+    s_app->ParallelCompile = Engine::Gfx::GlDevice::OffersParallelCompile();
+    host.SetRender([] {
+        auto& renderer = s_app->Renderer;
+        const glm::ivec2 size = s_app->Host->DrawableSize();
+        if (s_app->ParallelCompile && !renderer.WarmedUp()) {
+            if (!renderer.WarmUpStarted()) {
+                s_app->ProgramsIssued += renderer.StartWarmUp(size);
+                return;
+            }
+            if (const int pending = renderer.WarmUpPending(); pending > 0) {
+                Engine::WebPage::ShowLoadingProgress(s_app->ProgramsIssued - pending, s_app->ProgramsIssued);
+                return;
+            }
+        }
+        renderer.Render(size);
+    });
+    host.SetPictureReady([] { return s_app->Renderer.WarmedUp(); });
+    if (s_app->ParallelCompile) s_app->ProgramsIssued = s_app->Renderer.IssueWarmUpAhead();
     // A three-finger tap (or F3 on a keyboard): frame time, slowest systems, draws, allocations. The
     // device is looked up on every count: a lost context brings a new one.
     s_app->Overlay =
@@ -173,6 +202,9 @@ int main() {
         const auto* device = static_cast<const Engine::Gfx::GlDevice*>(s_app->Renderer.Device());
         return device != nullptr ? device->DrawsMade() : uint64_t{0};
     });
+    // The page calls in between frames (touches, keys, a tab switch, a read of the status hook): what
+    // those allocate is shown apart from the frames' figure.
+    s_app->Overlay->SetBetweenFramesCounter([] { return s_app->Host->AllocationsBetweenFrames(); });
     host.SetPauseHandler([](bool paused) {
         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
         // The time the page spent hidden is no frame of the overlay's either.
@@ -184,18 +216,24 @@ int main() {
         // Phone browsers may discard a hidden tab without another word: deliver what is queued.
         Engine::Analytics::AnalyticsClient::Instance().Update();
     });
-    host.SetContextHandlers([] { s_app->Renderer.Shutdown(); },
-                            [] {
-                                if (!InitRenderer())
-                                    Engine::WebPage::ShowNotice(
-                                        "The game could not redraw after the browser "
-                                        "reset its graphics. Reload the page.");
-                            });
+    host.SetContextHandlers(
+        [] {
+            s_app->Renderer.Shutdown();
+            s_app->ProgramsIssued = 0;  // the next device issues its own
+        },
+        [] {
+            if (!InitRenderer())
+                Engine::WebPage::ShowNotice(
+                    "The game could not redraw after the browser "
+                    "reset its graphics. Reload the page.");
+        });
     pellow_web_install_status_hook();
     // Where the start-up time goes (page clock: milliseconds since the navigation started).
     std::printf(
-        "pellow: web host, %dx%d pixels; main at %.0f ms, content loaded in %.0f ms, ready at %.0f ms\n",
-        host.DrawableSize().x, host.DrawableSize().y, mainStart, loaded - mainStart, emscripten_get_now());
+        "pellow: web host, %dx%d pixels; main at %.0f ms, content loaded in %.0f ms, ready at %.0f ms; "
+        "shader programs built %s\n",
+        host.DrawableSize().x, host.DrawableSize().y, mainStart, loaded - mainStart, emscripten_get_now(),
+        s_app->ParallelCompile ? "by the browser's threads over the first frames" : "in the first frame");
     host.Start();
     return 0;
 }

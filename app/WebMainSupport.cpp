@@ -27,6 +27,12 @@ std::string WebStatusJson(const GameBootstrap& game, const WebHostState& host, c
                              {"contextLost", host.ContextLost},
                              {"contextRestores", host.ContextRestores},
                              {"covered", host.Covered},
+                             {"startup",
+                              {{"firstFrameMs", host.FirstFrameMs},
+                               {"pictureMs", host.PictureMs},
+                               {"longestFrameMs", host.LongestStartFrameMs},
+                               {"frames", host.StartFrames},
+                               {"parallelCompile", host.ParallelCompile}}},
                              {"debugOverlay", debugOverlay}};
     // Which screen, if any, holds the game until the player taps.
     bool startWaits = false, pauseWaits = false;
@@ -41,6 +47,7 @@ std::string WebStatusJson(const GameBootstrap& game, const WebHostState& host, c
         status["overlay"] = {{"frameMs", stats.FrameMs},
                              {"draws", stats.DrawCalls},
                              {"allocs", stats.Allocations},
+                             {"allocsBetween", stats.AllocationsBetween},
                              {"refreshes", overlay->Refreshes()}};
     }
     status["startWaits"] = startWaits;

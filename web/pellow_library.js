@@ -52,6 +52,10 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['pellowFirstFrame'] === 'function') Module['pellowFirstFrame']();
   },
 
+  pellow_web_loading_progress: function (done, total) {
+    if (typeof Module['pellowLoadingProgress'] === 'function') Module['pellowLoadingProgress'](done, total);
+  },
+
   // Audio contexts start suspended until the player touches the page, and phones suspend or
   // interrupt them on calls and app switches: every touch, click or key tries to resume them,
   // except while the page is hidden.

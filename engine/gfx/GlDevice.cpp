@@ -848,7 +848,8 @@ struct GlDevice::WarmJob {
     std::string Sources[2];
     std::string CacheFile, Driver;
     std::filesystem::path CacheDir;
-    bool Build = true;   // false: built before the warm-up, only to be drawn
+    bool Build = true;  // false: built before the warm-up, only to be drawn
+    bool Started = false;
     bool Prime = false;  // asked for ahead: drawn once even when nothing recorded a draw
     std::vector<WarmDraw> Draws;
 
@@ -865,6 +866,8 @@ struct GlDevice::WarmJob {
     // Loads the cached binary or issues the compile and link, asking the driver nothing, so a
     // driver that compiles in the background can take on the next program meanwhile.
     void Start() {
+        if (Started) return;  // issued ahead (StartWarmUpBuilds)
+        Started = true;
         const auto began = std::chrono::steady_clock::now();
         if (!CacheFile.empty() && LoadBinary()) {
             Cached = true;
@@ -1406,6 +1409,39 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
 
 void GlDevice::ApplyState(const RenderState& s) {
     ApplyRenderState(s);
+}
+
+bool GlDevice::OffersParallelCompile() {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::strcmp(name, "GL_KHR_parallel_shader_compile") == 0) return true;
+    }
+    return false;
+}
+
+int GlDevice::StartWarmUpBuilds() {
+    int started = 0;
+    for (const auto& job : _warmJobs)
+        if (job->Build && !job->Started) {
+            job->Start();
+            ++started;
+        }
+    return started;
+}
+
+int GlDevice::WarmUpBuildsPending() const {
+    // KHR_parallel_shader_compile's query: true once the link is done (with or without success).
+    constexpr GLenum CompletionStatus = 0x91B1;
+    int pending = 0;
+    for (const auto& job : _warmJobs) {
+        if (!job->Started || job->Cached || job->Name == 0) continue;
+        GLint done = GL_TRUE;
+        glGetProgramiv(job->Name, CompletionStatus, &done);
+        pending += done ? 0 : 1;
+    }
+    return pending;
 }
 
 namespace {

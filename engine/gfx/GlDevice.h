@@ -101,6 +101,14 @@ public:
     void BeginWarmUp();
     int EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts);
     bool WarmingUp() const { return _warmingUp; }
+    // For a context with KHR_parallel_shader_compile (browsers compile on other threads): before
+    // EndWarmUp, StartWarmUpBuilds issues every queued compile and link and returns how many;
+    // WarmUpBuildsPending asks the driver, without waiting, how many of those are still building.
+    // Once it says 0, EndWarmUp finds every build done. Without the extension the query is not there:
+    // call EndWarmUp alone.
+    static bool OffersParallelCompile();
+    int StartWarmUpBuilds();
+    int WarmUpBuildsPending() const;
     // Every program the warm-ups built, in the order they were queued.
     const std::vector<ProgramBuildTime>& ProgramBuildTimes() const { return _buildTimes; }
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }

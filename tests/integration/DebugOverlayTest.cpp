@@ -13,6 +13,7 @@
 
 #include "app/WebMainSupport.h"
 #include "engine/input/Keyboard.h"
+#include "engine/jobs/Memory.h"
 #include "engine/ui/Text.h"
 #include "game/ui/PausePopup.h"
 #include "tests/integration/HeadlessGameFixture.h"
@@ -189,6 +190,30 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(nextRefresh());
     EXPECT_LT(overlay.Stats().FrameMs, 300.0) << "the hidden time counted as a frame";
+
+    // A page that calls in between frames (the browser test reads the status hook four times a
+    // second) allocates, but in no frame: the host counts those, and the panel shows them apart. Blocks
+    // the host does not claim are the frames' own.
+    uint64_t between = 0;
+    overlay.SetBetweenFramesCounter([&] { return between; });
+    for (const bool claimed : {true, false}) {
+        ASSERT_TRUE(nextRefresh());
+        const int from = overlay.Refreshes();
+        for (int i = 0; i < 40 && overlay.Refreshes() == from; ++i) {
+            for (int block = 0; block < 5; ++block)
+                Engine::Memory::Free(
+                    Engine::Memory::Allocate(64, 16, Engine::Allocator::Persistent, "Status"),
+                    Engine::Allocator::Persistent);
+            if (claimed) between += 5;
+            play.Frame();
+        }
+        ASSERT_GT(overlay.Refreshes(), from);
+        const auto& after = overlay.Stats();
+        EXPECT_DOUBLE_EQ(after.Allocations, claimed ? 0.0 : 5.0) << after.Describe();
+        EXPECT_DOUBLE_EQ(after.AllocationsBetween, claimed ? 5.0 : 0.0) << after.Describe();
+        EXPECT_EQ(after.Describe().find("between") != std::string::npos, claimed) << after.Describe();
+    }
+    overlay.SetBetweenFramesCounter({});
 
     // A three-finger tap hides it again.
     for (int id = 1; id <= 3; ++id)

@@ -3,10 +3,12 @@
 // black band left where nothing drew, and the quality picks the pipeline the configuration names.
 // Pictures are saved on failure (always with PELLOW_SAVE_RENDERS=1).
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,42 @@ TEST_P(GameFrameRenderTest, NoProgramIsBuiltAfterTheWarmUp) {
     picture = {W, H, {}};
     ASSERT_TRUE(renderer.Device()->ReadPixels({}, {0, 0, W, H}, picture.Rgba));
     EXPECT_EQ(device->CompiledProgramCount(), built);
+}
+
+// As the browser drives it where compiles run on the driver's threads: issued before a frame, the
+// first frame's picture recorded, polled until built. It builds what the one-go warm-up builds, and the
+// picture then needs nothing more.
+TEST_P(GameFrameRenderTest, AWarmUpOverFramesBuildsWhatTheOneGoWarmUpBuilds) {
+    if (!Engine::Gfx::GlDevice::OffersParallelCompile()) GTEST_SKIP() << "no KHR_parallel_shader_compile";
+    Engine::Problems problems;
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    renderer.Present({W, H});
+    renderer.Present({W, H});
+    const int oneGo = dynamic_cast<Engine::Gfx::GlDevice&>(*renderer.Device()).CompiledProgramCount();
+    renderer.Shutdown();
+
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+    ASSERT_NE(device, nullptr);
+    const int ahead = renderer.IssueWarmUpAhead();
+    EXPECT_GT(ahead, 10) << "the loaded shaders' programs";
+    EXPECT_LT(ahead, oneGo) << "the pipeline's passes come with the recorded picture";
+    host.RunFrame();
+    EXPECT_GT(renderer.StartWarmUp({W, H}), 0) << "the pipeline's passes the picture asks for";
+    EXPECT_FALSE(renderer.WarmedUp());
+    for (int i = 0; i < 20000 && renderer.WarmUpPending() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(renderer.WarmUpPending(), 0);
+    renderer.Render({W, H});
+    ASSERT_TRUE(renderer.WarmedUp());
+    EXPECT_EQ(device->CompiledProgramCount(), oneGo);
+    host.Run(10);
+    renderer.Render({W, H});
+    picture = {W, H, {}};
+    ASSERT_TRUE(renderer.Device()->ReadPixels({}, {0, 0, W, H}, picture.Rgba));
+    EXPECT_EQ(device->CompiledProgramCount(), oneGo);
+    // The far snow at the top of the screen, drawn (an undrawn target stays black).
+    EXPECT_GT(Picture::Luminance(picture.Mean({W / 2, H - 6}, 4)), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, GameFrameRenderTest,

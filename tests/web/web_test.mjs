@@ -159,6 +159,30 @@ try {
       sessionStorage.removeItem('pellow.test.planted');
       sessionStorage.setItem('pellow.session', planted);
     }
+    // SwiftShader offers no KHR_parallel_shader_compile; on request the next load gets a stand-in
+    // that reports each program still building for its first three polls (and counts the polls).
+    if (sessionStorage.getItem('pellow.test.parallel') !== null) {
+      sessionStorage.removeItem('pellow.test.parallel');
+      const gl = WebGL2RenderingContext.prototype, completion = 0x91B1;
+      const supported = gl.getSupportedExtensions, extension = gl.getExtension, parameter = gl.getProgramParameter;
+      const polls = new WeakMap();
+      window.pellowTestParallelPolls = 0;
+      gl.getSupportedExtensions = function () {
+        const list = supported.call(this);
+        return list ? list.concat(['KHR_parallel_shader_compile']) : list;
+      };
+      gl.getExtension = function (name) {
+        if (name !== 'KHR_parallel_shader_compile') return extension.call(this, name);
+        return { COMPLETION_STATUS_KHR: completion, maxShaderCompilerThreadsKHR() {} };
+      };
+      gl.getProgramParameter = function (program, pname) {
+        if (pname !== completion) return parameter.call(this, program, pname);
+        window.pellowTestParallelPolls++;
+        const n = (polls.get(program) || 0) + 1;
+        polls.set(program, n);
+        return n > 3;
+      };
+    }
   }, origin + '/collect');
   const page = await context.newPage();
   const consoleErrors = [], logLines = [];
@@ -192,10 +216,13 @@ try {
   await page.goto(origin + '/');
   await page.waitForFunction(() => window.pellowFirstFrameMs !== undefined, null, { timeout: 120000 });
   const firstFrameMs = await page.evaluate(() => window.pellowFirstFrameMs);
-  console.log(`measure: first frame ${firstFrameMs.toFixed(0)} ms after the navigation started (page clock), ` +
+  let s = await status();
+  const startup = (st) => `first frame ${st.startup.firstFrameMs.toFixed(0)} ms, picture ${st.startup.pictureMs.toFixed(0)} ms ` +
+    `(page clock) after ${st.startup.frames} frame(s), longest ${st.startup.longestFrameMs.toFixed(0)} ms, ` +
+    `parallel compile ${st.startup.parallelCompile}`;
+  console.log(`measure: ${startup(s)}; the loading screen went at ${firstFrameMs.toFixed(0)} ms, ` +
     `${Date.now() - navigationStart} ms from the test's goto call (headless Chromium, SwiftShader)`);
   check(await page.locator('#loading.done').count() === 1, 'the loading screen hands over to the canvas');
-  let s = await status();
   check(s.drawable[0] === 390 && s.drawable[1] === 844, 'the drawing buffer is CSS size x pixel ratio',
     JSON.stringify(s.drawable));
 
@@ -280,8 +307,10 @@ try {
   // Its first refreshes also cover the frames that laid out its own text; later ones are play alone.
   const steady = await waitFor('the overlay refreshes in steady play',
     (st) => st.overlay && st.overlay.refreshes >= drawnOverlay.overlay.refreshes + 3, 60000);
-  // Reported, not checked: scripted play reads 0 allocations here, this run's flow still reads some.
+  // The status reads of this test (each builds a JSON text) come between frames and are counted apart.
   console.log(`measure: overlay in play ${JSON.stringify(steady.overlay)}`);
+  check(steady.overlay && steady.overlay.allocs === 0, 'steady play makes no heap allocation in its frames',
+    `${steady.overlay && steady.overlay.allocs} per frame, ${steady.overlay && steady.overlay.allocsBetween} between frames`);
   await page.locator('#canvas').screenshot({ path: path.join(out, 'debug-overlay.png') });
   check(!(await threeFingerTap(false)).debugOverlay, 'another three-finger tap hides the overlay');
 
@@ -377,13 +406,22 @@ try {
   check(back.level === 2 && JSON.stringify(back.resources) === JSON.stringify(earned.resources) &&
     logLines.some((l) => l.includes('session: back at level 2')),
   'a reload of the tab starts the saved level with the saved counts', `level ${back.level}, counts ${back.resources}`);
+  // This load also has the browser build the programs on its own threads (the stand-in above): the
+  // frames go on under the loading screen while the game asks, and the game's picture comes once all are built.
   await plant('{"game":"pellow","version":1,"data":{},"check":"0"}');
+  await page.evaluate(() => sessionStorage.setItem('pellow.test.parallel', '1'));
   logLines.length = 0;
   await page.reload();
   await page.waitForFunction(() => window.pellowFirstFrameMs !== undefined, null, { timeout: 120000 });
   const damaged = await waitFor('the tab with a damaged session plays', (st) => st.frames > 5, 60000);
   check(damaged.level === 0 && logLines.some((l) => l.includes('ignoring the stored session')),
     'a damaged session is ignored with a log line', `level ${damaged.level}`);
+  const polls = await page.evaluate(() => window.pellowTestParallelPolls);
+  console.log(`measure: with parallel compile (stand-in) ${startup(damaged)}, ${polls} status polls`);
+  check(damaged.startup.parallelCompile && polls > 0 && damaged.startup.frames >= 4 &&
+    damaged.startup.pictureMs > damaged.startup.firstFrameMs,
+  'where the browser compiles in parallel, frames go on until every program is built', startup(damaged));
+  await checkPicture(page, 'parallel-compile');
   const fresh = await context.newPage();
   await fresh.goto(origin + '/');
   check(await fresh.evaluate(() => sessionStorage.getItem('pellow.session')) === null, 'a new tab starts without the session');

@@ -11,6 +11,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/PointerQueue.h"
+#include "engine/jobs/Memory.h"
 #include "engine/platform/web/WebPage.h"
 
 namespace Engine {
@@ -72,7 +73,11 @@ std::unique_ptr<WebHost> WebHost::Create(Scene& scene, const WebHostDesc& desc, 
 }
 
 WebHost::WebHost(Scene& scene, const WebHostDesc& desc, int context)
-    : _scene(scene), _desc(desc), _context(context), _joystick(desc.Joystick) {
+    : _scene(scene),
+      _desc(desc),
+      _context(context),
+      _joystick(desc.Joystick),
+      _allocationsAtFrameEnd(Memory::HeapAllocationsMade()) {
     s_host = this;
     RefreshSize();
     InstallCallbacks();
@@ -339,6 +344,12 @@ void WebHost::OnContextRestored() {
 }
 
 void WebHost::RunFrame() {
+    // What the page's callbacks allocated since the last frame ended is theirs, not this frame's.
+    _allocationsBetween += Memory::HeapAllocationsMade() - _allocationsAtFrameEnd;
+    struct FrameEnd {
+        WebHost& Host;
+        ~FrameEnd() { Host._allocationsAtFrameEnd = Memory::HeapAllocationsMade(); }
+    } frameEnd{*this};
     // A hidden page gets no animation frames in real browsers; should one come, it stays idle.
     if (_hidden) return;
     RefreshSize();
@@ -348,12 +359,21 @@ void WebHost::RunFrame() {
         _clock.Restart();
         return;
     }
+    const double began = emscripten_get_now();
     _joystick.Update(glm::vec2(_drawable), &PointerQueue::Push);
     if (_beforeFrame) _beforeFrame(Time::FrameCount() + 1);
     static const FrameLoop::RenderFn NoRender;
-    FrameLoop::Step(_scene, _clock.Tick(emscripten_get_now() / 1000.0), _lost ? NoRender : _render);
-    if (_framesRun == 0 && !_lost) WebPage::FirstFrameShown();
+    FrameLoop::Step(_scene, _clock.Tick(began / 1000.0), _lost ? NoRender : _render);
     ++_framesRun;
+    if (_pictureShown) return;
+    const double ended = emscripten_get_now();
+    _startup.LongestFrameMs = std::max(_startup.LongestFrameMs, ended - began);
+    if (_framesRun == 1) _startup.FirstFrameMs = ended;
+    if (_lost || (_pictureReady && !_pictureReady())) return;
+    _pictureShown = true;
+    _startup.PictureMs = ended;
+    _startup.Frames = _framesRun;
+    WebPage::FirstFrameShown();
 }
 
 }  // namespace Engine

@@ -78,6 +78,11 @@ public:
         _contextRestored = std::move(restored);
     }
 
+    // Whether the frame just run drew the game's picture. Until one has, the page's loading screen
+    // stays over the canvas (the renderer may spend frames building its programs); without a check,
+    // the first frame hands over.
+    void SetPictureReady(std::function<bool()> ready) { _pictureReady = std::move(ready); }
+
     // Hands the frames to the browser's animation frames; returns at once.
     void Start();
     // One frame: size, input, step, draw. Called by the browser after Start.
@@ -89,6 +94,19 @@ public:
     bool IsContextLost() const { return _lost; }
     int FramesRun() const { return _framesRun; }
     int ContextRestores() const { return _restores; }
+    // How the start went, on the page's clock (milliseconds since the navigation started): the end of
+    // the first frame (the page's own work goes on from there), the end of the frame that drew the
+    // game's first picture (-1 until then), the longest frame up to it and how many frames it took.
+    struct StartupTimes {
+        double FirstFrameMs = -1.0;
+        double PictureMs = -1.0;
+        double LongestFrameMs = 0.0;
+        int Frames = 0;
+    };
+    const StartupTimes& Startup() const { return _startup; }
+    // Heap allocations (Memory::HeapAllocationsMade) made outside RunFrame since the host was made:
+    // by the page's callbacks into the game (input, visibility, a status read), not by a frame.
+    uint64_t AllocationsBetweenFrames() const { return _allocationsBetween; }
 
     // Entry points of the page's own listeners (pagehide, visibilitychange, context events).
     void OnVisibility(bool hidden);
@@ -124,6 +142,7 @@ private:
     std::function<void(glm::ivec2)> _resizeHandler;
     std::function<void()> _contextLost;
     std::function<void()> _contextRestored;
+    std::function<bool()> _pictureReady;
 
     glm::ivec2 _drawable{1, 1};
     glm::vec2 _cssSize{1.f, 1.f};
@@ -142,6 +161,10 @@ private:
 
     FrameClock _clock;
     int _framesRun = 0;
+    bool _pictureShown = false;
+    StartupTimes _startup;
+    uint64_t _allocationsBetween = 0;
+    uint64_t _allocationsAtFrameEnd = 0;
 };
 
 }  // namespace Engine

@@ -9,6 +9,7 @@ void pellow_web_resume_audio();
 void pellow_web_suspend_audio(int suspend);
 void pellow_web_reenable_gl_extensions();
 void pellow_web_first_frame_shown();
+void pellow_web_loading_progress(int done, int total);
 int pellow_web_vibration_supported();
 void pellow_web_vibrate(int milliseconds);
 char* pellow_web_session_get(const char* key);
@@ -40,6 +41,10 @@ void ReenableGlExtensions() {
 
 void FirstFrameShown() {
     pellow_web_first_frame_shown();
+}
+
+void ShowLoadingProgress(int done, int total) {
+    pellow_web_loading_progress(done, total);
 }
 
 bool VibrationSupported() {

@@ -20,6 +20,8 @@ void SuspendAudio(bool suspend);
 void ReenableGlExtensions();
 // Tells the page that the first picture is on the canvas (the loading screen goes away).
 void FirstFrameShown();
+// The loading screen's bar while the game prepares its graphics: `done` of `total` steps.
+void ShowLoadingProgress(int done, int total);
 
 bool VibrationSupported();
 void Vibrate(int milliseconds);

@@ -1,13 +1,17 @@
 // Offscreen render tests on the GL device (Mesa llvmpipe through SDL's "offscreen" driver). They
 // check statistics of picture regions, not golden images, and save a PNG of the frame on failure.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/base/Log.h"
@@ -438,8 +442,10 @@ TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheS
     };
     const glm::ivec2 top = Screen({0, 1, 0.25f});
 
-    for (const int threads : {0, 2}) {
-        SCOPED_TRACE(std::to_string(threads) + " shared contexts");
+    // Also with every compile and link issued ahead and polled until done, as a browser with
+    // KHR_parallel_shader_compile is driven over frames (the polling only where the driver offers it).
+    for (const auto& [threads, ahead] : {std::pair{0, false}, std::pair{2, false}, std::pair{0, true}}) {
+        SCOPED_TRACE(std::to_string(threads) + " shared contexts" + (ahead ? ", issued ahead" : ""));
         FreshDevice();
         std::vector<std::unique_ptr<SharedGlContext>> contexts;
         for (int i = 0; i < threads; ++i)
@@ -453,6 +459,18 @@ TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheS
         EXPECT_NEAR(recorded.Mean(top.x, top.y, 1).b, 0.4f, 0.01f);
         EXPECT_LT(recorded.Mean(top.x, top.y, 1).r, 0.01f);
         EXPECT_EQ(log.Count("Shader compile error"), 0);
+        if (ahead) {
+            EXPECT_EQ(device->StartWarmUpBuilds(), 2) << "the lit and the broken program";
+            EXPECT_EQ(device->StartWarmUpBuilds(), 0) << "each is issued once";
+            if (GlDevice::OffersParallelCompile()) {
+                int polls = 0;
+                while (device->WarmUpBuildsPending() > 0 && polls < 10000) {
+                    ++polls;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                EXPECT_EQ(device->WarmUpBuildsPending(), 0);
+            }
+        }
         EXPECT_EQ(device->EndWarmUp(contexts), 1);
         EXPECT_FALSE(device->WarmingUp());
         EXPECT_EQ(log.Count("Shader compile error"), 1);
