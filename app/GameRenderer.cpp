@@ -7,7 +7,9 @@
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/CommandList.h"
+#include "engine/gfx/CullingResults.h"
 #include "engine/gfx/RenderSettings.h"
+#include "engine/gfx/RenderWorld.h"
 #include "engine/gfx/Shader.h"
 #include "engine/host/ProcessMemory.h"
 #include "engine/scene/TransformBatch.h"
@@ -165,6 +167,7 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
     // The first picture, recorded: the pipeline's passes its settings select and the state of every
     // draw, for the device to build and translate with the rest.
     DrawFrame(size);
+    DrawUnseen();
     std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
     for (int i = 0; i < _compileThreads && _makeContext; ++i)
         if (auto context = _makeContext())
@@ -176,6 +179,33 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
     // The driver's compilers leave a heap of freed working memory behind.
     Engine::ProcessMemory::ReleaseFreeMemory();
     return built;
+}
+
+void GameRenderer::DrawUnseen() {
+    // Every renderer of the scene, shown in the first picture or not (the flame before it fires, the
+    // particles before they are emitted, a building's bar before it fills), once with each pass of
+    // its materials the pipeline draws by LightMode: its mesh, textures and blending as play will
+    // draw them, in the targets the recorded picture drew that LightMode into.
+    Engine::Gfx::CullingResults everything;
+    everything.Success = true;
+    const auto& renderers = Engine::Gfx::RenderWorld::Renderers();
+    everything.VisibleRenderers.assign(renderers.begin(), renderers.end());
+    std::vector<std::string> lightModes;
+    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        for (int pass = 0; pass < shader->PassCount(); ++pass)
+            if (const std::string& tag = shader->Pass(pass).Tag("LightMode");
+                !tag.empty() && std::find(lightModes.begin(), lightModes.end(), tag) == lightModes.end())
+                lightModes.push_back(tag);
+    }
+    _device->BeginSampleDraws();
+    for (const std::string& tag : lightModes)
+        _context->DrawRenderers(
+            everything,
+            Engine::Gfx::DrawingSettings(Engine::Gfx::ShaderTagId(tag), Engine::Gfx::SortingCriteria::None),
+            Engine::Gfx::FilteringSettings{});
+    _context->Submit();
+    _device->EndSampleDraws();
 }
 
 void GameRenderer::Render(glm::ivec2 size) {

@@ -96,6 +96,8 @@ public:
 
 private:
     void DrawFrame(glm::ivec2 size);
+    // At the warm-up: sample draws of what the first picture does not show.
+    void DrawUnseen();
 
     GameBootstrap* _game = nullptr;
     std::unique_ptr<Engine::Gfx::GlDevice> _device;

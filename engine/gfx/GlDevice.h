@@ -101,6 +101,12 @@ public:
     void BeginWarmUp();
     int EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts);
     bool WarmingUp() const { return _warmingUp; }
+    // Within a warm-up, after the recorded picture: draws between these two stand for what play
+    // may draw later (an idle flame, a closed shop's bar). Each is recorded for every target the
+    // recorded draws of its pass's LightMode drew into (none: dropped), and only for a program the
+    // warm-up builds anyway, so the device translates that program for the state play will use.
+    void BeginSampleDraws();
+    void EndSampleDraws();
     // Every program the warm-ups built, in the order they were queued.
     const std::vector<ProgramBuildTime>& ProgramBuildTimes() const { return _buildTimes; }
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
@@ -115,6 +121,11 @@ public:
 
     // Inspection for tests and the debug overlay.
     uint64_t DrawsMade() const { return _drawsMade; }
+    // Draws made with a program in a state it had not been translated for (by a warm-up, a
+    // PrepareProgram or an earlier draw): each is a translation the driver makes there and then, a
+    // hitch in play. Counted once per program and state; UnprimedStates names each.
+    uint64_t UnprimedDraws() const { return _unprimedDraws; }
+    const std::vector<std::string>& UnprimedStates() const { return _unprimedStates; }
     int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
     // Programs taken from the binary cache instead of being compiled, since the device was made.
     int CachedProgramLoads() const { return _cachedProgramLoads; }
@@ -134,6 +145,14 @@ private:
     struct BoundTexture;
     struct WarmDraw;
     struct WarmJob;
+    // What a recorded draw drew into, as the warm-up lends it to sample draws.
+    struct WarmTarget {
+        bool Backbuffer = false;
+        int Color = -1, Depth = -1;
+        bool DepthRenderbuffer = false;
+        float Bias = 0.f, SlopeBias = 0.f;
+        friend bool operator==(const WarmTarget&, const WarmTarget&) = default;
+    };
     struct ProgramKey {
         uint32_t Shader;
         int Pass;
@@ -155,12 +174,15 @@ private:
     std::unique_ptr<WarmJob> MakeJob(const Shader& shader, int pass, uint32_t variant, bool instanced);
     void Install(WarmJob& job);
     void Record(GlProgram& p, const DrawCall& call);
+    void ResolveBindings(const GlProgram& p, WarmDraw& d);
     TextureSource ResolveTexture(const TextureBinding* binding);
     BoundTexture ChooseTexture(unsigned uniformType, TextureSource source);
     unsigned SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool mips);
     unsigned FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb);
     void ApplyState(const RenderState& s);
-    void BindTextures(GlProgram& p, const DrawCall& call);
+    // Binds the program's textures for the draw; the key of what they are, as a translation sees it.
+    uint64_t BindTextures(GlProgram& p, const DrawCall& call);
+    void NoteUnprimed(const DrawCall& call, std::string state);
     std::string DriverString();
     void UploadUniforms(GlProgram& p, const DrawCall& call);
     void ReleaseFramebuffersUsing(unsigned tex, unsigned rb);
@@ -185,12 +207,16 @@ private:
     double _uploadSeconds = 0.0;
     std::vector<uint8_t> _flipScratch;  // a texture's rows bottom-up for its upload
     uint64_t _drawsMade = 0;
+    uint64_t _unprimedDraws = 0;
+    std::vector<std::string> _unprimedStates;
     std::filesystem::path _programCache;
     // The target drawn into, as the warm-up records it: formats (-1: none) and depth bias.
     int _colorFormat = -1, _depthFormat = -1;
     bool _depthRenderbuffer = false;
     float _bias = 0.f, _slopeBias = 0.f;
     bool _warmingUp = false;
+    bool _sampling = false;
+    std::map<int, std::vector<WarmTarget>> _lightModeTargets;  // by LightMode tag id, of recorded draws
     std::vector<std::unique_ptr<WarmJob>> _warmJobs;
     std::vector<ProgramBuildTime> _buildTimes;
     int _cachedProgramLoads = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameRenderer.h"
+#include "app/autoplay/AutoplayRunner.h"
 #include "app/autoplay/TouchDriver.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
@@ -213,6 +214,34 @@ TEST_P(GameFrameRenderTest, NoProgramIsBuiltAfterTheWarmUp) {
     picture = {W, H, {}};
     ASSERT_TRUE(renderer.Device()->ReadPixels({}, {0, 0, W, H}, picture.Rgba));
     EXPECT_EQ(device->CompiledProgramCount(), built);
+}
+
+// The driver translates a program again for every state it is drawn with. The warm-up translates
+// every program for the states play draws it with, so a whole level played by the bot (the flame,
+// the shops, the teleport and the level's end) draws nothing in a state the warm-up did not prime.
+TEST_P(GameFrameRenderTest, PlayDrawsNoProgramInAStateTheWarmUpDidNotTranslate) {
+    Engine::Problems problems;
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+    ASSERT_NE(device, nullptr);
+    renderer.Present({W, H});
+    renderer.Present({W, H});
+    ASSERT_TRUE(renderer.WarmedUp());
+    EXPECT_EQ(device->UnprimedDraws(), 0u);
+
+    AutoplayRunner runner(host, game, nullptr);
+    int frame = 0;
+    const bool finished = runner.Run({.Levels = 4, .ShouldStop = [&] {
+                                          if (++frame % 6 == 0) renderer.Render({W, H});
+                                          return false;
+                                      }});
+    ASSERT_TRUE(finished) << runner.Failure();
+    for (const auto& l : runner.Levels())
+        std::printf("%s\n", AutoplayRunner::Describe(l).c_str());
+    std::string states;
+    for (const std::string& s : device->UnprimedStates())
+        states += "\n  " + s;
+    EXPECT_EQ(device->UnprimedDraws(), 0u) << "drawn in states the warm-up did not translate:" << states;
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, GameFrameRenderTest,
