@@ -138,6 +138,23 @@ bool GameRenderer::IsPipelineShader(const Engine::Gfx::Shader& shader) {
     return shader.Name().starts_with("Hidden/");
 }
 
+bool GameRenderer::NamesAnUnsetPipelineKeyword(const Engine::Gfx::Shader& shader, int pass,
+                                               uint32_t variant) {
+    // The shadow filter and cascade blend keywords are the pipeline's alone, set for the whole run
+    // (a material never sets them): a variant with one that is not set is never drawn. The light
+    // preset's filter is "none of them", which leaves each filter variant reachable otherwise.
+    using Rendering::Passes::ShadowPass;
+    for (const std::string& keyword : shader.VariantKeywords(pass, variant)) {
+        const auto owned = [&keyword](const auto& keywords) {
+            return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
+        };
+        if ((owned(ShadowPass::DirectionalFilterKeywords) || owned(ShadowPass::CascadeBlendKeywords)) &&
+            !Engine::Gfx::Shader::IsKeywordEnabled(keyword))
+            return true;
+    }
+    return false;
+}
+
 int GameRenderer::DefaultCompileThreads() {
     // A third of the cores, at most four: on a software renderer each thread takes about 4 MB more
     // at the warm-up's peak, and beyond four the start gets little quicker.
@@ -149,24 +166,31 @@ int GameRenderer::WarmUp(glm::ivec2 size) {
     if (!_device) return 0;
     _warm = true;
     _device->BeginWarmUp();
-    // The keywords the pipeline sets while drawing (the shadow filter), set now.
-    if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
-        Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
-    const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
-    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
-        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
-        // The pipeline's own full-screen shaders hold a pass for every setting (each tonemapper, FXAA
-        // with and without luma, each bloom combine), but its settings are fixed for the run: the
-        // recorded first picture asks for the passes the settings select, and only those are built
-        // (about half of them; ~135 ms and 1 MB of driver memory each on a software renderer).
-        if (IsPipelineShader(*shader)) continue;
-        for (int pass = 0; pass < shader->PassCount(); ++pass)
-            for (const uint32_t variant : shader->ReachableVariants(pass, global))
-                _device->PrepareProgram(handle, pass, variant);
-    }
+    const auto prepareAll = [this] {
+        // The keywords the pipeline sets while drawing (the shadow filter), set now.
+        if (const auto& asset = Rendering::ActiveRenderPipeline::Asset())
+            Rendering::Passes::ShadowPass::ApplyKeywords(asset->_shadowmap);
+        const Engine::Gfx::KeywordSet& global = Engine::Gfx::Shader::GlobalKeywords();
+        for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+            const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+            // The pipeline's own full-screen shaders hold a pass for every setting (each tonemapper,
+            // FXAA with and without luma, each bloom combine), but its settings are fixed for the run:
+            // the recorded first picture asks for the passes the settings select, and only those are
+            // built (about half of them; ~135 ms and 1 MB of driver memory each on a software renderer).
+            if (IsPipelineShader(*shader)) continue;
+            for (int pass = 0; pass < shader->PassCount(); ++pass)
+                for (const uint32_t variant : shader->ReachableVariants(pass, global))
+                    if (!NamesAnUnsetPipelineKeyword(*shader, pass, variant))
+                        _device->PrepareProgram(handle, pass, variant);
+        }
+    };
+    prepareAll();
     // The first picture, recorded: the pipeline's passes its settings select and the state of every
     // draw, for the device to build and translate with the rest.
     DrawFrame(size);
+    // Shaders the picture loaded as it went (the text's, with the first text drawn) get their other
+    // passes and variants too; then what the picture did not show is drawn as samples.
+    prepareAll();
     DrawUnseen();
     std::vector<std::unique_ptr<Engine::Gfx::SharedGlContext>> contexts;
     for (int i = 0; i < _compileThreads && _makeContext; ++i)

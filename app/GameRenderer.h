@@ -74,6 +74,9 @@ public:
     int WarmUp(glm::ivec2 size);
     // The render pipeline's full-screen shaders ("Hidden/..."), whose passes the first frame builds.
     static bool IsPipelineShader(const Engine::Gfx::Shader& shader);
+    // A variant with one of the pipeline's own keywords (the shadow filter's) that the pipeline does
+    // not set now, which no draw of this run asks for.
+    static bool NamesAnUnsetPipelineKeyword(const Engine::Gfx::Shader& shader, int pass, uint32_t variant);
     bool WarmedUp() const { return _warm; }
     // Set before Init; empty (the default) keeps no binaries.
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }

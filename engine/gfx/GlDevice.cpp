@@ -117,8 +117,13 @@ struct GlDevice::GlProgram {
     bool Failed = false;
     bool Drawn = false;  // drawn with once by PrepareProgram, so the driver has translated it
     std::vector<Uniform> Uniforms;
-    std::vector<uint64_t> States;  // translation keys of the states it was primed or drawn with
-    WarmJob* Job = nullptr;        // while the warm-up has it queued or recorded
+    // Translation keys of the states it was primed or drawn with; Drawn once a real draw used it.
+    struct KnownState {
+        uint64_t Key;
+        bool Drawn;
+    };
+    std::vector<KnownState> States;
+    WarmJob* Job = nullptr;  // while the warm-up has it queued or recorded
 };
 
 namespace {
@@ -1322,7 +1327,7 @@ bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         ApplyDepthBias(_bias, _slopeBias);
         p->Drawn = true;
-        p->States.push_back(job.Draws[0].Parts().Key());
+        p->States.push_back({job.Draws[0].Parts().Key(), false});
     }
     return true;
 }
@@ -1358,16 +1363,14 @@ void GlDevice::BeginWarmUp() {
 void GlDevice::Record(GlProgram& p, const DrawCall& call) {
     const Shader* shader = Shader::Get(call.Shader);
     const int lightMode = shader ? Shader::PropertyToID(shader->Pass(call.Pass).Tag("LightMode")) : -1;
-    const WarmTarget current{_currentFbo == 0,   _colorFormat, _depthFormat,
-                             _depthRenderbuffer, _bias,        _slopeBias};
+    const WarmTarget current = CurrentTarget();
     const std::vector<WarmTarget>* targets = nullptr;
     if (_sampling) {
         auto it = _lightModeTargets.find(lightMode);
         if (it == _lightModeTargets.end()) return;
         targets = &it->second;
     } else {
-        std::vector<WarmTarget>& seen = _lightModeTargets[lightMode];
-        if (std::find(seen.begin(), seen.end(), current) == seen.end()) seen.push_back(current);
+        NoteLightModeTarget(lightMode);
     }
     if (!p.Job) {
         auto job = std::make_unique<WarmJob>();
@@ -1433,6 +1436,22 @@ void GlDevice::Record(GlProgram& p, const DrawCall& call) {
         add(d, t);
 }
 
+GlDevice::WarmTarget GlDevice::CurrentTarget() const {
+    return {_currentFbo == 0, _colorFormat, _depthFormat, _depthRenderbuffer, _bias, _slopeBias};
+}
+
+void GlDevice::NoteLightModeTarget(int lightMode) {
+    const WarmTarget current = CurrentTarget();
+    std::vector<WarmTarget>& seen = _lightModeTargets[lightMode];
+    if (std::find(seen.begin(), seen.end(), current) == seen.end()) seen.push_back(current);
+}
+
+void GlDevice::WillDrawLightModes(std::span<const int> lightModes) {
+    if (!_warmingUp || _sampling) return;
+    for (const int id : lightModes)
+        if (id >= 0) NoteLightModeTarget(id);
+}
+
 void GlDevice::BeginSampleDraws() {
     _sampling = _warmingUp;
 }
@@ -1443,6 +1462,7 @@ void GlDevice::EndSampleDraws() {
 
 int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts) {
     _warmingUp = false;
+    _warmedUp = true;
     _sampling = false;
     _lightModeTargets.clear();
     // The draws since BeginWarmUp were recorded, not made: nothing drawn then is in any target.
@@ -1561,7 +1581,7 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         for (const WarmDraw& d : j->Draws) {
             j->TranslateMs += d.Ms;
             recorded += d.Recorded ? 1 : 0;
-            j->Program->States.push_back(d.Parts().Key());
+            j->Program->States.push_back({d.Parts().Key(), false});
         }
         if (j->Build || !j->Draws.empty())
             _buildTimes.push_back({j->Label, j->BuildMs, j->TranslateMs, recorded, j->Cached});
@@ -1793,11 +1813,19 @@ void GlDevice::Draw(const DrawCall& call) {
     parts.Layout = mesh ? mesh->Layout : StateKey().Value();
     parts.Textures = textures;
     if (mesh) parts.Mode = TopologyOf(m->GetSubMesh(call.SubMesh).Topology);
-    if (const uint64_t key = parts.Key();
-        std::find(p->States.begin(), p->States.end(), key) == p->States.end()) {
-        p->States.push_back(key);
+    // The first draw in each state is timed: a translation the driver makes then shows in it.
+    const uint64_t key = parts.Key();
+    auto known = std::find_if(p->States.begin(), p->States.end(),
+                              [key](const GlProgram::KnownState& k) { return k.Key == key; });
+    const bool first = known == p->States.end() || !known->Drawn;
+    const bool primed = known != p->States.end();
+    if (primed) {
+        known->Drawn = true;
+    } else {
+        p->States.push_back({key, true});
         NoteUnprimed(call, parts.Describe());
     }
+    const auto began = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 
     const GLuint vao = mesh ? mesh->Vao : _emptyVao;
     glBindVertexArray(vao);
@@ -1831,6 +1859,11 @@ void GlDevice::Draw(const DrawCall& call) {
             glDrawArraysInstanced(GL_TRIANGLES, 0, call.ProceduralVertexCount, instances);
         else
             glDrawArrays(GL_TRIANGLES, 0, call.ProceduralVertexCount);
+    }
+    if (first) {
+        const Shader* s = Shader::Get(call.Shader);
+        _firstDraws.push_back({s ? s->VariantLabel(call.Pass, call.Variant, instances > 0) : "?",
+                               MsSince(began), primed, _warmedUp});
     }
     if (instances > 0) {
         for (int c = 0; c < 4; ++c) {

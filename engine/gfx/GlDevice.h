@@ -75,6 +75,15 @@ struct ProgramBuildTime {
     bool Cached = false;
 };
 
+// The first real draw of a program in one state: its wall time on the device's thread, which holds
+// the driver's translation when nothing did it before.
+struct FirstDraw {
+    std::string Label;
+    double Ms = 0.0;
+    bool Primed = false;       // translated for this state by a warm-up, a PrepareProgram or an earlier draw
+    bool AfterWarmUp = false;  // drawn after a warm-up ended
+};
+
 class GlDevice final : public Device {
 public:
     explicit GlDevice(glm::ivec2 backbufferSize);
@@ -96,6 +105,7 @@ public:
     void SetDepthBias(float bias, float slopeBias) override;
     void Draw(const DrawCall& call) override;
     bool PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) override;
+    void WillDrawLightModes(std::span<const int> lightModes) override;
     // See the warm-up above. EndWarmUp returns the programs built or loaded; the contexts stay the
     // caller's, released again on return.
     void BeginWarmUp();
@@ -126,6 +136,8 @@ public:
     // hitch in play. Counted once per program and state; UnprimedStates names each.
     uint64_t UnprimedDraws() const { return _unprimedDraws; }
     const std::vector<std::string>& UnprimedStates() const { return _unprimedStates; }
+    // Every program's first draw in each state, in the order they were made.
+    const std::vector<FirstDraw>& FirstDraws() const { return _firstDraws; }
     int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
     // Programs taken from the binary cache instead of being compiled, since the device was made.
     int CachedProgramLoads() const { return _cachedProgramLoads; }
@@ -175,6 +187,8 @@ private:
     void Install(WarmJob& job);
     void Record(GlProgram& p, const DrawCall& call);
     void ResolveBindings(const GlProgram& p, WarmDraw& d);
+    WarmTarget CurrentTarget() const;
+    void NoteLightModeTarget(int lightMode);
     TextureSource ResolveTexture(const TextureBinding* binding);
     BoundTexture ChooseTexture(unsigned uniformType, TextureSource source);
     unsigned SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool mips);
@@ -209,6 +223,8 @@ private:
     uint64_t _drawsMade = 0;
     uint64_t _unprimedDraws = 0;
     std::vector<std::string> _unprimedStates;
+    std::vector<FirstDraw> _firstDraws;
+    bool _warmedUp = false;
     std::filesystem::path _programCache;
     // The target drawn into, as the warm-up records it: formats (-1: none) and depth bias.
     int _colorFormat = -1, _depthFormat = -1;
