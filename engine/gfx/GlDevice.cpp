@@ -855,7 +855,8 @@ struct GlDevice::WarmDraw {
     // Worked out once the program is linked: what each of its sampler units gets.
     std::vector<BoundTexture> Bindings;
     double Ms = 0.0;        // the wall time of its translating draw
-    bool Recorded = false;  // false: the empty prime draw
+    bool Recorded = false;  // a draw of the recorded picture
+    bool Sampled = false;   // a sample draw: what play may draw later (neither: the empty prime draw)
 
     bool SameAs(const WarmDraw& o) const {
         return State == o.State && Bias == o.Bias && SlopeBias == o.SlopeBias && Backbuffer == o.Backbuffer &&
@@ -1383,7 +1384,8 @@ void GlDevice::Record(GlProgram& p, const DrawCall& call) {
         _warmJobs.push_back(std::move(job));
     }
     WarmDraw d;
-    d.Recorded = true;
+    d.Recorded = !_sampling;
+    d.Sampled = _sampling;
     d.State = call.State;
     d.Instanced = !call.Instances.empty();
     if (call.Mesh) {
@@ -1566,8 +1568,9 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         return length(a) > length(b);
     });
     // This thread's context keeps what the driver makes for the draws it translates: only the
-    // recorded ones, which the first picture uses; empty prime draws go to the other contexts,
-    // whose driver state goes with them.
+    // recorded ones, which the first picture uses; sample and empty prime draws go to the other
+    // contexts, whose driver state goes with them (the first real draw loads the driver's cached
+    // translation).
     const size_t recorded = static_cast<size_t>(std::count_if(
         translations.begin(), translations.end(), [](const WarmJob* j) { return j->Draws[0].Recorded; }));
     spread(translations.size(), recorded,
@@ -1580,7 +1583,7 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         int recorded = 0;
         for (const WarmDraw& d : j->Draws) {
             j->TranslateMs += d.Ms;
-            recorded += d.Recorded ? 1 : 0;
+            recorded += d.Recorded || d.Sampled ? 1 : 0;
             j->Program->States.push_back({d.Parts().Key(), false});
         }
         if (j->Build || !j->Draws.empty())
