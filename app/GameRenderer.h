@@ -11,8 +11,12 @@
 // loading picture when presenting; the pipeline's own full-screen shaders get only the passes its
 // settings select. The warm-up records the first picture's draws without making them, so the device
 // builds those programs with the rest and has the driver translate each for the state it is drawn
-// with (see GlDevice), on a few threads when the host gives shared contexts. With a program cache folder set,
-// the driver's binaries of those programs are kept there and the next start loads them instead of compiling.
+// with (see GlDevice), on a few threads when the host gives shared contexts. Every renderer of the
+// scene the picture did not show (the flame before it fires, particles, a closed shop's bar) is
+// drawn then as a sample, so its program is translated for the state play draws it with too. With
+// a program cache folder set, the driver's binaries of those programs are kept there and the next
+// start loads them instead of compiling. Variants with a shadow-filter keyword the pipeline does not
+// set are never drawn and not built.
 //
 // Memory: after warm-up and when the drawn level changes, the allocator's free pages are handed
 // back (ProcessMemory::ReleaseFreeMemory), about a millisecond each.

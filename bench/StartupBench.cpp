@@ -122,6 +122,10 @@ int Child(double startMs, const std::filesystem::path& programCache, int threads
                 std::printf("program %.1f %.1f %d %s\n", t.BuildMs, t.TranslateMs, t.States, t.Label.c_str());
         std::printf("first %.1f play %.1f programs %d cached %d\n", first, play,
                     device ? device->CompiledProgramCount() : 0, device ? device->CachedProgramLoads() : 0);
+        // The first play frame's first draws: where it waits for translations still.
+        if (device)
+            for (const Engine::Gfx::FirstDraw& d : device->FirstDraws())
+                if (d.AfterWarmUp) std::printf("frame %.2f %d %s\n", d.Ms, d.Primed ? 1 : 0, d.Label.c_str());
         if (playLevels > 0 && device) {
             const size_t before = device->FirstDraws().size();
             Tessel::Pellow::App::AutoplayRunner runner(host, game, nullptr);

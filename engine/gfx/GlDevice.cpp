@@ -36,6 +36,8 @@ bool IsPowerOfTwo(int n) {
 // What a driver may translate a program anew for (llvmpipe keys its shader variants on all of it),
 // folded into one number, so a draw can tell cheaply whether the warm-up translated its program for
 // the state it is made with. The same parts give the same key for a recorded draw and a real one.
+// Textures count by kind (target, format, sides a power of two, sampler), not by which one: a new
+// texture of a kind already drawn with costs llvmpipe no translation (measured: under 1 ms).
 class StateKey {
 public:
     void Add(uint64_t v) {
@@ -1547,14 +1549,6 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         if (j->Draws.empty() && j->Prime) j->Draws.emplace_back();
         for (WarmDraw& d : j->Draws)
             ResolveBindings(*j->Program, d);
-        // Draws that differ only in which texture of a kind they read are one translation.
-        std::vector<uint64_t> keys;
-        std::erase_if(j->Draws, [&keys](const WarmDraw& d) {
-            const uint64_t key = d.Parts().Key();
-            if (std::find(keys.begin(), keys.end(), key) != keys.end()) return true;
-            keys.push_back(key);
-            return false;
-        });
     }
     // A program's draws stay on one thread: each context makes its own driver state for a program
     // it draws with, so spreading one program's states over several threads repeats that work.

@@ -22,6 +22,11 @@
 // whose first real draws then load it instead of compiling (with that cache turned off they compile
 // again). Without contexts it is all done on the calling thread, every compile issued before any
 // status is asked for (which lets a browser or a threaded driver compile them side by side).
+// What the recorded picture does not show can be drawn as samples (BeginSampleDraws): each borrows
+// the targets its pass's LightMode drew into, so the program is translated with its own mesh,
+// textures and blending in the target play will draw it into. Every draw after that looks its
+// state up among those its program was translated for; one that is new is a translation made
+// there and then, counted (UnprimedDraws) and named for tests and the debug overlay.
 //
 // Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
 // driver binary under dir, named by a hash of its sources; the next run loads it instead of
