@@ -5,11 +5,12 @@
 //   warm: both caches as the previous run left them.
 // Prints the median, minimum and maximum of each over the runs.
 //
-//   StartupBench [--runs N] [--threads N] [--programs]
+//   StartupBench [--runs N] [--threads N] [--programs] [--play N]
 //     --runs N      runs of each (default 5)
 //     --threads N   compile threads of the warm-up (default: what the game uses on this machine;
 //                   0 builds everything on the render thread)
-//     --programs    also lists each program of the last cold run: build and translate time
+//     --programs    also lists each program of the last cold run: build and translate time, and
+//                   the first play frame's first draws
 //     --play N      after the start, the bot plays N levels (the flame, the shops, the teleport, the
 //                   level's end), drawn every few frames; lists each program's first draw in each
 //                   state after the first play frame in the last cold run, the slowest first, with
@@ -156,6 +157,7 @@ struct Result {
     int Programs = 0, Cached = 0;
     std::vector<std::string> ProgramLines;  // "build translate states label"
     std::vector<std::string> DrawLines;     // "ms primed label"
+    std::vector<std::string> FrameLines;    // the same, of the first play frame
     double WarmUp = 0, FirstPlayFrame = 0, LaterFrame = 0;
 };
 
@@ -194,12 +196,15 @@ bool RunOnce(const char* self, const std::filesystem::path& caches, int threads,
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     out.ProgramLines.clear();
     out.DrawLines.clear();
+    out.FrameLines.clear();
     for (size_t line = 0; line < text.size();) {
         const size_t end = std::min(text.find('\n', line), text.size());
         if (text.compare(line, 8, "program ") == 0)
             out.ProgramLines.push_back(text.substr(line + 8, end - line - 8));
         else if (text.compare(line, 5, "draw ") == 0)
             out.DrawLines.push_back(text.substr(line + 5, end - line - 5));
+        else if (text.compare(line, 6, "frame ") == 0)
+            out.FrameLines.push_back(text.substr(line + 6, end - line - 6));
         line = end + 1;
     }
     if (const size_t phases = text.rfind("phases "); phases != std::string::npos)
@@ -245,7 +250,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::vector<std::string> coldPrograms, coldDraws, phaseLines;
+    std::vector<std::string> coldPrograms, coldDraws, coldFrame, phaseLines;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("pellow-startup-" + std::to_string(getpid()));
     std::printf("start-up at %d x %d, %d runs each, %d compile threads; times from process start, ms\n",
@@ -272,6 +277,7 @@ int main(int argc, char** argv) {
             if (!warm) {
                 coldPrograms = r.ProgramLines;
                 coldDraws = r.DrawLines;
+                coldFrame = r.FrameLines;
             }
             first.push_back(r.First);
             play.push_back(r.Play);
@@ -306,27 +312,32 @@ int main(int argc, char** argv) {
                 std::printf("%8.1f %10.1f %7d  %s\n", build, translate, states, line.c_str() + used);
         }
     }
-    if (playLevels > 0) {
-        std::sort(coldDraws.begin(), coldDraws.end(), [](const std::string& a, const std::string& b) {
+    // First draws, the slowest first: each program's first draw in each state, "ms primed label".
+    const auto listDraws = [](std::vector<std::string> lines, const std::string& what) {
+        std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
             return std::atof(a.c_str()) > std::atof(b.c_str());
         });
         double total = 0;
         int unprimed = 0;
-        for (const std::string& line : coldDraws) {
+        for (const std::string& line : lines) {
             total += std::atof(line.c_str());
             unprimed += line.find(" 0 ") != std::string::npos ? 1 : 0;
         }
         std::printf(
-            "\nfirst draws in play after the first play frame, last cold run, %d levels: %zu draws, %.1f ms "
-            "in all, %d in states the warm-up did not translate\n%8s %7s  %s\n",
-            playLevels, coldDraws.size(), total, unprimed, "ms", "primed", "program");
-        for (const std::string& line : coldDraws) {
+            "\n%s: %zu first draws, %.1f ms in all, %d in states the warm-up did not translate\n"
+            "%8s %7s  %s\n",
+            what.c_str(), lines.size(), total, unprimed, "ms", "primed", "program");
+        for (const std::string& line : lines) {
             double ms = 0;
             int primed = 0, used = 0;
             if (std::sscanf(line.c_str(), "%lf %d %n", &ms, &primed, &used) >= 2 && ms >= 1.0)
                 std::printf("%8.1f %7s  %s\n", ms, primed ? "yes" : "no", line.c_str() + used);
         }
-    }
+    };
+    if (listPrograms) listDraws(coldFrame, "the first play frame of the last cold run");
+    if (playLevels > 0)
+        listDraws(coldDraws, "in play after the first play frame, last cold run, " +
+                                 std::to_string(playLevels) + " levels");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     if (!ok) std::fprintf(stderr, "StartupBench: a run failed\n");
