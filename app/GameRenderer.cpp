@@ -7,7 +7,9 @@
 #include "engine/fx/EngineShaders.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/CommandList.h"
+#include "engine/gfx/CullingResults.h"
 #include "engine/gfx/RenderSettings.h"
+#include "engine/gfx/RenderWorld.h"
 #include "engine/gfx/Shader.h"
 #include "engine/host/ProcessMemory.h"
 #include "engine/scene/TransformBatch.h"
@@ -141,6 +143,23 @@ bool GameRenderer::IsPipelineShader(const Engine::Gfx::Shader& shader) {
     return shader.Name().starts_with("Hidden/");
 }
 
+bool GameRenderer::NamesAnUnsetPipelineKeyword(const Engine::Gfx::Shader& shader, int pass,
+                                               uint32_t variant) {
+    // The shadow filter and cascade blend keywords are the pipeline's alone, set for the whole run
+    // (a material never sets them): a variant with one that is not set is never drawn. The light
+    // preset's filter is "none of them", which leaves each filter variant reachable otherwise.
+    using Rendering::Passes::ShadowPass;
+    for (const std::string& keyword : shader.VariantKeywords(pass, variant)) {
+        const auto owned = [&keyword](const auto& keywords) {
+            return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
+        };
+        if ((owned(ShadowPass::DirectionalFilterKeywords) || owned(ShadowPass::CascadeBlendKeywords)) &&
+            !Engine::Gfx::Shader::IsKeywordEnabled(keyword))
+            return true;
+    }
+    return false;
+}
+
 int GameRenderer::DefaultCompileThreads() {
     // A third of the cores, at most four: on a software renderer each thread takes about 4 MB more
     // at the warm-up's peak, and beyond four the start gets little quicker.
@@ -188,6 +207,10 @@ void GameRenderer::RecordWarmUp(glm::ivec2 size) {
     // The first picture, recorded: the pipeline's passes its settings select and the state of every
     // draw, for the device to build and translate with the rest.
     DrawFrame(size);
+    // Shaders the picture loaded as it went (the text's, with the first text drawn) get their other
+    // passes and variants too; then what the picture did not show is drawn as samples.
+    QueueWarmUp();
+    DrawUnseen();
 }
 
 void GameRenderer::QueueWarmUp() {
@@ -205,8 +228,36 @@ void GameRenderer::QueueWarmUp() {
         if (IsPipelineShader(*shader)) continue;
         for (int pass = 0; pass < shader->PassCount(); ++pass)
             for (const uint32_t variant : shader->ReachableVariants(pass, global))
-                _device->PrepareProgram(handle, pass, variant);
+                if (!NamesAnUnsetPipelineKeyword(*shader, pass, variant))
+                    _device->PrepareProgram(handle, pass, variant);
     }
+}
+
+void GameRenderer::DrawUnseen() {
+    // Every renderer of the scene, shown in the first picture or not (the flame before it fires, the
+    // particles before they are emitted, a building's bar before it fills), once with each pass of
+    // its materials the pipeline draws by LightMode: its mesh, textures and blending as play will
+    // draw them, in the targets the recorded picture drew that LightMode into.
+    Engine::Gfx::CullingResults everything;
+    everything.Success = true;
+    const auto& renderers = Engine::Gfx::RenderWorld::Renderers();
+    everything.VisibleRenderers.assign(renderers.begin(), renderers.end());
+    std::vector<std::string> lightModes;
+    for (const Engine::Gfx::ShaderHandle handle : Engine::Gfx::Shader::Loaded()) {
+        const Engine::Gfx::Shader* shader = Engine::Gfx::Shader::Get(handle);
+        for (int pass = 0; pass < shader->PassCount(); ++pass)
+            if (const std::string& tag = shader->Pass(pass).Tag("LightMode");
+                !tag.empty() && std::find(lightModes.begin(), lightModes.end(), tag) == lightModes.end())
+                lightModes.push_back(tag);
+    }
+    _device->BeginSampleDraws();
+    for (const std::string& tag : lightModes)
+        _context->DrawRenderers(
+            everything,
+            Engine::Gfx::DrawingSettings(Engine::Gfx::ShaderTagId(tag), Engine::Gfx::SortingCriteria::None),
+            Engine::Gfx::FilteringSettings{});
+    _context->Submit();
+    _device->EndSampleDraws();
 }
 
 void GameRenderer::Render(glm::ivec2 size) {

@@ -11,8 +11,12 @@
 // loading picture when presenting; the pipeline's own full-screen shaders get only the passes its
 // settings select. The warm-up records the first picture's draws without making them, so the device
 // builds those programs with the rest and has the driver translate each for the state it is drawn
-// with (see GlDevice), on a few threads when the host gives shared contexts. With a program cache folder set,
-// the driver's binaries of those programs are kept there and the next start loads them instead of compiling.
+// with (see GlDevice), on a few threads when the host gives shared contexts. Every renderer of the
+// scene the picture did not show (the flame before it fires, particles, a closed shop's bar) is
+// drawn then as a sample, so its program is translated for the state play draws it with too. With
+// a program cache folder set, the driver's binaries of those programs are kept there and the next
+// start loads them instead of compiling. Variants with a shadow-filter keyword the pipeline does not
+// set are never drawn and not built.
 //
 // Memory: after warm-up and when the drawn level changes, the allocator's free pages are handed
 // back (ProcessMemory::ReleaseFreeMemory), about a millisecond each.
@@ -85,6 +89,9 @@ public:
     int WarmUpPending() const;
     // The render pipeline's full-screen shaders ("Hidden/..."), whose passes the first frame builds.
     static bool IsPipelineShader(const Engine::Gfx::Shader& shader);
+    // A variant with one of the pipeline's own keywords (the shadow filter's) that the pipeline does
+    // not set now, which no draw of this run asks for.
+    static bool NamesAnUnsetPipelineKeyword(const Engine::Gfx::Shader& shader, int pass, uint32_t variant);
     bool WarmedUp() const { return _warm; }
     // Set before Init; empty (the default) keeps no binaries.
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
@@ -111,6 +118,8 @@ private:
     // The warm-up's first half: every program variant queued and the first picture recorded.
     void RecordWarmUp(glm::ivec2 size);
     void QueueWarmUp();
+    // At the warm-up: sample draws of what the first picture does not show.
+    void DrawUnseen();
 
     GameBootstrap* _game = nullptr;
     std::unique_ptr<Engine::Gfx::GlDevice> _device;

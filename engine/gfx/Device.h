@@ -97,6 +97,11 @@ public:
     // first. False when the device has no pixels (the null device) or the target is not colour.
     virtual bool ReadPixels(RenderTargetHandle target, const PixelRect& rect, std::vector<uint8_t>& rgba) = 0;
 
+    // Told before the draws of one DrawRenderers, with the LightMode tags (shader property ids) it
+    // draws, into the target bound now, even when nothing is drawn: a warm-up lends that target to
+    // what the picture did not show.
+    virtual void WillDrawLightModes(std::span<const int> /*lightModes*/) {}
+
     // Builds the program of one variant ahead of its first draw, so no draw waits for a compile.
     // False when the variant does not build (or the device has no programs).
     virtual bool PrepareProgram(ShaderHandle /*shader*/, int /*pass*/, uint32_t /*variant*/) { return false; }

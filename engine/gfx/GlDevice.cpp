@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,45 @@ namespace Engine::Gfx {
 
 namespace {
 
+bool IsPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// What a driver may translate a program anew for (llvmpipe keys its shader variants on all of it),
+// folded into one number, so a draw can tell cheaply whether the warm-up translated its program for
+// the state it is made with. The same parts give the same key for a recorded draw and a real one.
+// Textures count by kind (target, format, sides a power of two, sampler), not by which one: a new
+// texture of a kind already drawn with costs llvmpipe no translation (measured: under 1 ms).
+class StateKey {
+public:
+    void Add(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            _hash ^= (v >> (8 * i)) & 0xffu;
+            _hash *= 1099511628211ull;
+        }
+    }
+    void Add(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Add(static_cast<uint64_t>(bits));
+    }
+    void AddAttribute(GLuint index, GLint dimension, GLenum type, GLboolean normalized, GLsizei stride,
+                      GLuint offset) {
+        Add((static_cast<uint64_t>(index) << 56) | (static_cast<uint64_t>(dimension) << 48) |
+            (static_cast<uint64_t>(normalized) << 40) | type);
+        Add((static_cast<uint64_t>(stride) << 32) | offset);
+    }
+    void AddTexture(GLuint unit, GLenum target, int format, bool powerOfTwo, GLuint sampler) {
+        Add((static_cast<uint64_t>(unit) << 48) | (static_cast<uint64_t>(format & 0xff) << 40) |
+            (static_cast<uint64_t>(powerOfTwo) << 32) | target);
+        Add(static_cast<uint64_t>(sampler));
+    }
+    uint64_t Value() const { return _hash; }
+
+private:
+    uint64_t _hash = 1469598103934665603ull;
+};
+
 // Adds the wall time of its scope to a running total (the device's upload time).
 struct UploadClock {
     double& Total;
@@ -42,6 +82,7 @@ struct UploadClock {
 struct GlDevice::GlMesh {
     uint32_t HandleId = 0;
     uint32_t LayoutVersion = 0;
+    uint64_t Layout = 0;  // its attribute layout as the translation key counts it
     GLuint Vao = 0;
     GLuint Vbo[Mesh::MaxStreams] = {0, 0, 0, 0};
     GLuint Ibo = 0;
@@ -54,6 +95,8 @@ struct GlDevice::GlTexture {
     GLenum Target = GL_TEXTURE_2D;
     SamplerState Sampler;
     bool Mipmaps = false;
+    int Format = static_cast<int>(TextureFormat::RGBA8);
+    bool PowerOfTwo = true;  // both sides
 };
 
 struct GlDevice::GlTarget {
@@ -76,6 +119,12 @@ struct GlDevice::GlProgram {
     bool Failed = false;
     bool Drawn = false;  // drawn with once by PrepareProgram, so the driver has translated it
     std::vector<Uniform> Uniforms;
+    // Translation keys of the states it was primed or drawn with; Drawn once a real draw used it.
+    struct KnownState {
+        uint64_t Key;
+        bool Drawn;
+    };
+    std::vector<KnownState> States;
     WarmJob* Job = nullptr;  // while the warm-up has it queued or recorded
 };
 
@@ -350,6 +399,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()),
                          data.empty() ? nullptr : data.data(), usage);
         }
+        StateKey layout;
         for (int a = 0; a < VertexAttributeCount; ++a) {
             const Mesh::AttributeSlot& slotA = mesh->Attribute(static_cast<VertexAttribute>(a));
             if (!slotA.Present) {
@@ -359,6 +409,8 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
             GLenum type;
             GLboolean normalized;
             VertexFormatOf(slotA.Desc.Format, type, normalized);
+            layout.AddAttribute(static_cast<GLuint>(a), slotA.Desc.Dimension, type, normalized,
+                                mesh->StreamStride(slotA.Desc.Stream), static_cast<GLuint>(slotA.Offset));
             glBindBuffer(GL_ARRAY_BUFFER, g.Vbo[slotA.Desc.Stream]);
             glEnableVertexAttribArray(a);
             glVertexAttribPointer(a, slotA.Desc.Dimension, type, normalized,
@@ -372,6 +424,7 @@ GlDevice::GlMesh* GlDevice::SyncMesh(MeshHandle h) {
         glBindVertexArray(0);
         g.HandleId = h.Id;
         g.LayoutVersion = mesh->LayoutVersion();
+        g.Layout = layout.Value();
         mesh->ClearDirty();
         return &g;
     }
@@ -444,6 +497,8 @@ GlDevice::GlTexture* GlDevice::SyncTexture(TextureHandle h) {
     g.Version = tex->Version();
     g.Sampler = d.Sampler;
     g.Mipmaps = d.Mipmaps;
+    g.Format = static_cast<int>(d.Format);
+    g.PowerOfTwo = IsPowerOfTwo(d.Width) && IsPowerOfTwo(d.Height);
     tex->OnUploaded();
     return &g;
 }
@@ -711,6 +766,8 @@ struct GlDevice::TextureSource {
     SamplerState Sampler{FilterMode::Bilinear, WrapMode::Clamp};
     bool Depth = false;
     bool Mips = false;
+    int Format = static_cast<int>(TextureFormat::RGBA8);
+    bool PowerOfTwo = true;
     friend bool operator==(const TextureSource&, const TextureSource&) = default;
 };
 
@@ -720,7 +777,54 @@ struct GlDevice::BoundTexture {
     GLenum Target = GL_TEXTURE_2D;
     GLuint Tex = 0;
     GLuint Sampler = 0;
+    int Format = static_cast<int>(TextureFormat::RGBA8);
+    bool PowerOfTwo = true;
 };
+
+namespace {
+
+// Everything of a draw but its vertex layout and textures, which come as keys of their own.
+struct DrawKeyParts {
+    RenderState State;
+    float Bias = 0.f, SlopeBias = 0.f;
+    bool Backbuffer = false;
+    int Color = -1, Depth = -1;
+    bool DepthRenderbuffer = false;
+    GLenum Mode = GL_TRIANGLES;
+    bool Indexed = false, Instanced = false;
+    uint64_t Layout = 0, Textures = 0;
+
+    uint64_t Key() const {
+        StateKey k;
+        k.Add((static_cast<uint64_t>(State.Blend) << 56) | (static_cast<uint64_t>(State.SrcBlend) << 48) |
+              (static_cast<uint64_t>(State.DstBlend) << 40) | (static_cast<uint64_t>(State.ZTest) << 32) |
+              (static_cast<uint64_t>(State.ZWrite) << 24) | (static_cast<uint64_t>(State.Cull) << 16) |
+              State.ColorMask);
+        k.Add(Bias);
+        k.Add(SlopeBias);
+        k.Add((static_cast<uint64_t>(Backbuffer) << 56) | (static_cast<uint64_t>(Color & 0xff) << 48) |
+              (static_cast<uint64_t>(Depth & 0xff) << 40) | (static_cast<uint64_t>(DepthRenderbuffer) << 32) |
+              (static_cast<uint64_t>(Indexed) << 24) | (static_cast<uint64_t>(Instanced) << 16) | Mode);
+        k.Add(Layout);
+        k.Add(Textures);
+        return k.Value();
+    }
+    std::string Describe() const {
+        char text[256];
+        std::snprintf(
+            text, sizeof text,
+            "blend %d %d %d, z %d %d, cull %d, mask %d, bias %g %g, colour %d depth %d%s%s, mode %u%s%s, "
+            "layout %016llx, textures %016llx",
+            State.Blend, static_cast<int>(State.SrcBlend), static_cast<int>(State.DstBlend),
+            static_cast<int>(State.ZTest), State.ZWrite, static_cast<int>(State.Cull), State.ColorMask, Bias,
+            SlopeBias, Color, Depth, DepthRenderbuffer ? " (renderbuffer)" : "",
+            Backbuffer ? " (backbuffer)" : "", Mode, Indexed ? " indexed" : "", Instanced ? " instanced" : "",
+            static_cast<unsigned long long>(Layout), static_cast<unsigned long long>(Textures));
+        return text;
+    }
+};
+
+}  // namespace
 
 // A draw the warm-up recorded: everything a driver may translate a program anew for.
 struct GlDevice::WarmDraw {
@@ -753,13 +857,27 @@ struct GlDevice::WarmDraw {
     // Worked out once the program is linked: what each of its sampler units gets.
     std::vector<BoundTexture> Bindings;
     double Ms = 0.0;        // the wall time of its translating draw
-    bool Recorded = false;  // false: the empty prime draw
+    bool Recorded = false;  // a draw of the recorded picture
+    bool Sampled = false;   // a sample draw: what play may draw later (neither: the empty prime draw)
 
     bool SameAs(const WarmDraw& o) const {
         return State == o.State && Bias == o.Bias && SlopeBias == o.SlopeBias && Backbuffer == o.Backbuffer &&
                Color == o.Color && Depth == o.Depth && DepthRenderbuffer == o.DepthRenderbuffer &&
                Mode == o.Mode && Indexed == o.Indexed && Instanced == o.Instanced &&
                Attributes == o.Attributes && Textures == o.Textures;
+    }
+    // Its translation key, once Bindings are known.
+    DrawKeyParts Parts() const {
+        DrawKeyParts p{State, Bias,    SlopeBias, Backbuffer, Color, Depth, DepthRenderbuffer,
+                       Mode,  Indexed, Instanced};
+        StateKey layout, textures;
+        for (const Attribute& a : Attributes)
+            layout.AddAttribute(a.Index, a.Dimension, a.Type, a.Normalized, a.Stride, a.Offset);
+        for (const BoundTexture& b : Bindings)
+            textures.AddTexture(b.Unit, b.Target, b.Format, b.PowerOfTwo, b.Sampler);
+        p.Layout = layout.Value();
+        p.Textures = textures.Value();
+        return p;
     }
 };
 
@@ -1204,6 +1322,7 @@ bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
         job.Program = p;
         job.Name = p->Program;
         job.Prime = true;
+        ResolveBindings(*p, job.Draws.emplace_back());
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
         WarmJob::Scratch scratch;
@@ -1214,16 +1333,51 @@ bool GlDevice::PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) {
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         ApplyDepthBias(_bias, _slopeBias);
         p->Drawn = true;
+        p->States.push_back({job.Draws[0].Parts().Key(), false});
     }
     return true;
+}
+
+// What each sampler of the program gets for the draw, as Draw would bind it.
+void GlDevice::ResolveBindings(const GlProgram& p, WarmDraw& d) {
+    d.Bindings.clear();
+    for (const GlProgram::Uniform& u : p.Uniforms) {
+        if (u.Unit < 0) continue;
+        TextureSource source;
+        for (const WarmDraw::Texture& t : d.Textures)
+            if (t.PropertyId == u.PropertyId) source = t.Source;
+        BoundTexture b = ChooseTexture(u.Type, source);
+        b.Unit = static_cast<GLuint>(u.Unit);
+        d.Bindings.push_back(b);
+    }
+}
+
+void GlDevice::NoteUnprimed(const DrawCall& call, std::string state) {
+    ++_unprimedDraws;
+    const Shader* s = Shader::Get(call.Shader);
+    _unprimedStates.push_back((s ? s->VariantLabel(call.Pass, call.Variant, !call.Instances.empty()) : "?") +
+                              ": " + std::move(state));
 }
 
 void GlDevice::BeginWarmUp() {
     _warmingUp = true;
 }
 
-// The draw as the warm-up keeps it: the program's job gets its state, once per distinct state.
+// The draw as the warm-up keeps it: the program's job gets its state, once per distinct state. A
+// sample draw takes, instead of the target bound now, each target the recorded draws of its pass's
+// LightMode drew into, and is dropped when none did.
 void GlDevice::Record(GlProgram& p, const DrawCall& call) {
+    const Shader* shader = Shader::Get(call.Shader);
+    const int lightMode = shader ? Shader::PropertyToID(shader->Pass(call.Pass).Tag("LightMode")) : -1;
+    const WarmTarget current = CurrentTarget();
+    const std::vector<WarmTarget>* targets = nullptr;
+    if (_sampling) {
+        auto it = _lightModeTargets.find(lightMode);
+        if (it == _lightModeTargets.end()) return;
+        targets = &it->second;
+    } else {
+        NoteLightModeTarget(lightMode);
+    }
     if (!p.Job) {
         auto job = std::make_unique<WarmJob>();
         job->Program = &p;
@@ -1235,14 +1389,9 @@ void GlDevice::Record(GlProgram& p, const DrawCall& call) {
         _warmJobs.push_back(std::move(job));
     }
     WarmDraw d;
-    d.Recorded = true;
+    d.Recorded = !_sampling;
+    d.Sampled = _sampling;
     d.State = call.State;
-    d.Bias = _bias;
-    d.SlopeBias = _slopeBias;
-    d.Backbuffer = _currentFbo == 0;
-    d.Color = _colorFormat;
-    d.Depth = _depthFormat;
-    d.DepthRenderbuffer = _depthRenderbuffer;
     d.Instanced = !call.Instances.empty();
     if (call.Mesh) {
         const Mesh* m = Mesh::Get(call.Mesh);
@@ -1275,13 +1424,54 @@ void GlDevice::Record(GlProgram& p, const DrawCall& call) {
     std::sort(
         d.Textures.begin(), d.Textures.end(),
         [](const WarmDraw::Texture& a, const WarmDraw::Texture& b) { return a.PropertyId < b.PropertyId; });
-    for (const WarmDraw& other : p.Job->Draws)
-        if (other.SameAs(d)) return;
-    p.Job->Draws.push_back(std::move(d));
+    const auto add = [&p](WarmDraw draw, const WarmTarget& t) {
+        draw.Backbuffer = t.Backbuffer;
+        draw.Color = t.Color;
+        draw.Depth = t.Depth;
+        draw.DepthRenderbuffer = t.DepthRenderbuffer;
+        draw.Bias = t.Bias;
+        draw.SlopeBias = t.SlopeBias;
+        for (const WarmDraw& other : p.Job->Draws)
+            if (other.SameAs(draw)) return;
+        p.Job->Draws.push_back(std::move(draw));
+    };
+    if (!targets) {
+        add(std::move(d), current);
+        return;
+    }
+    for (const WarmTarget& t : *targets)
+        add(d, t);
+}
+
+GlDevice::WarmTarget GlDevice::CurrentTarget() const {
+    return {_currentFbo == 0, _colorFormat, _depthFormat, _depthRenderbuffer, _bias, _slopeBias};
+}
+
+void GlDevice::NoteLightModeTarget(int lightMode) {
+    const WarmTarget current = CurrentTarget();
+    std::vector<WarmTarget>& seen = _lightModeTargets[lightMode];
+    if (std::find(seen.begin(), seen.end(), current) == seen.end()) seen.push_back(current);
+}
+
+void GlDevice::WillDrawLightModes(std::span<const int> lightModes) {
+    if (!_warmingUp || _sampling) return;
+    for (const int id : lightModes)
+        if (id >= 0) NoteLightModeTarget(id);
+}
+
+void GlDevice::BeginSampleDraws() {
+    _sampling = _warmingUp;
+}
+
+void GlDevice::EndSampleDraws() {
+    _sampling = false;
 }
 
 int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& contexts) {
     _warmingUp = false;
+    _warmedUp = true;
+    _sampling = false;
+    _lightModeTargets.clear();
     // The draws since BeginWarmUp were recorded, not made: nothing drawn then is in any target.
     ForgetContents();
     std::vector<std::unique_ptr<WarmJob>> jobs = std::move(_warmJobs);
@@ -1360,18 +1550,8 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         if (j->Program->Failed) continue;
         j->Name = j->Program->Program;
         if (j->Draws.empty() && j->Prime) j->Draws.emplace_back();
-        for (size_t i = 0; i < j->Draws.size(); ++i) {
-            WarmDraw& d = j->Draws[i];
-            for (const GlProgram::Uniform& u : j->Program->Uniforms) {
-                if (u.Unit < 0) continue;
-                TextureSource source;
-                for (const WarmDraw::Texture& t : d.Textures)
-                    if (t.PropertyId == u.PropertyId) source = t.Source;
-                BoundTexture b = ChooseTexture(u.Type, source);
-                b.Unit = static_cast<GLuint>(u.Unit);
-                d.Bindings.push_back(b);
-            }
-        }
+        for (WarmDraw& d : j->Draws)
+            ResolveBindings(*j->Program, d);
     }
     // A program's draws stay on one thread: each context makes its own driver state for a program
     // it draws with, so spreading one program's states over several threads repeats that work.
@@ -1385,8 +1565,9 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         return length(a) > length(b);
     });
     // This thread's context keeps what the driver makes for the draws it translates: only the
-    // recorded ones, which the first picture uses; empty prime draws go to the other contexts,
-    // whose driver state goes with them.
+    // recorded ones, which the first picture uses; sample and empty prime draws go to the other
+    // contexts, whose driver state goes with them (the first real draw loads the driver's cached
+    // translation).
     const size_t recorded = static_cast<size_t>(std::count_if(
         translations.begin(), translations.end(), [](const WarmJob* j) { return j->Draws[0].Recorded; }));
     spread(translations.size(), recorded,
@@ -1399,7 +1580,8 @@ int GlDevice::EndWarmUp(const std::vector<std::unique_ptr<SharedGlContext>>& con
         int recorded = 0;
         for (const WarmDraw& d : j->Draws) {
             j->TranslateMs += d.Ms;
-            recorded += d.Recorded ? 1 : 0;
+            recorded += d.Recorded || d.Sampled ? 1 : 0;
+            j->Program->States.push_back({d.Parts().Key(), false});
         }
         if (j->Build || !j->Draws.empty())
             _buildTimes.push_back({j->Label, j->BuildMs, j->TranslateMs, recorded, j->Cached});
@@ -1532,6 +1714,8 @@ GlDevice::TextureSource GlDevice::ResolveTexture(const TextureBinding* binding) 
             s.Tex = t->Tex;
             s.Sampler = {t->Desc.Filter, t->Desc.Wrap};
             s.Depth = IsDepthFormat(t->Format);
+            s.Format = static_cast<int>(t->Format);
+            s.PowerOfTwo = IsPowerOfTwo(t->Desc.Width) && IsPowerOfTwo(t->Desc.Height);
         }
     } else if (binding && binding->Texture) {
         if (GlTexture* t = SyncTexture(binding->Texture)) {
@@ -1539,6 +1723,8 @@ GlDevice::TextureSource GlDevice::ResolveTexture(const TextureBinding* binding) 
             s.Target = t->Target;
             s.Sampler = t->Sampler;
             s.Mips = t->Mipmaps;
+            s.Format = t->Format;
+            s.PowerOfTwo = t->PowerOfTwo;
         }
     }
     // Sampling a texture that is being drawn into is undefined; such reads see the fallback.
@@ -1553,18 +1739,23 @@ GlDevice::BoundTexture GlDevice::ChooseTexture(unsigned uniformType, TextureSour
     if (s.Tex && (cube != (s.Target == GL_TEXTURE_CUBE_MAP) || (shadow && !s.Depth))) s.Tex = 0;
     if (!s.Tex) {
         s.Mips = false;
+        s.PowerOfTwo = true;
         if (shadow) {
             s.Tex = _depthOne;
             s.Target = GL_TEXTURE_2D;
             s.Depth = true;
+            s.Format = static_cast<int>(TextureFormat::Depth32F);
         } else if (cube) {
             s.Tex = _greyCube;
             s.Target = GL_TEXTURE_CUBE_MAP;
+            s.Format = static_cast<int>(TextureFormat::RGBA8);
         } else if (GlTexture* t = SyncTexture(Texture::Missing())) {
             s.Tex = t->Tex;
             s.Target = GL_TEXTURE_2D;
             s.Sampler = t->Sampler;
             s.Depth = false;
+            s.Format = t->Format;
+            s.PowerOfTwo = t->PowerOfTwo;
         }
     }
     // Depth textures read through a plain sampler must use nearest filtering in GLES 3.0;
@@ -1575,6 +1766,8 @@ GlDevice::BoundTexture GlDevice::ChooseTexture(unsigned uniformType, TextureSour
     b.Target = s.Target;
     b.Tex = s.Tex;
     b.Sampler = SamplerFor(filter, s.Sampler.Wrap, shadow, s.Mips);
+    b.Format = s.Format;
+    b.PowerOfTwo = s.PowerOfTwo;
     return b;
 }
 
@@ -1604,7 +1797,8 @@ GLuint GlDevice::SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool 
     return s;
 }
 
-void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
+uint64_t GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
+    StateKey key;
     for (const GlProgram::Uniform& u : p.Uniforms) {
         if (u.Unit < 0) continue;
         // Syncing a texture or target binds it on the active unit: make that this sampler's, so
@@ -1616,10 +1810,15 @@ void GlDevice::BindTextures(GlProgram& p, const DrawCall& call) {
         glActiveTexture(GL_TEXTURE0 + u.Unit);
         glBindTexture(b.Target, b.Tex);
         glBindSampler(static_cast<GLuint>(u.Unit), b.Sampler);
+        key.AddTexture(static_cast<GLuint>(u.Unit), b.Target, b.Format, b.PowerOfTwo, b.Sampler);
     }
+    return key.Value();
 }
 
 void GlDevice::Draw(const DrawCall& call) {
+    // A sample draw builds no program of its own: it only tells how one the warm-up builds is drawn.
+    if (_sampling && !_programs.contains({call.Shader.Id, call.Pass, call.Variant, !call.Instances.empty()}))
+        return;
     GlProgram* p = Program(call);
     if (!p) return;
     if (_warmingUp) {
@@ -1639,8 +1838,27 @@ void GlDevice::Draw(const DrawCall& call) {
     }
     glUseProgram(p->Program);
     UploadUniforms(*p, call);
-    BindTextures(*p, call);
+    const uint64_t textures = BindTextures(*p, call);
     ApplyState(call.State);
+    DrawKeyParts parts{
+        call.State,         _bias,        _slopeBias,      _currentFbo == 0,       _colorFormat, _depthFormat,
+        _depthRenderbuffer, GL_TRIANGLES, mesh != nullptr, !call.Instances.empty()};
+    parts.Layout = mesh ? mesh->Layout : StateKey().Value();
+    parts.Textures = textures;
+    if (mesh) parts.Mode = TopologyOf(m->GetSubMesh(call.SubMesh).Topology);
+    // The first draw in each state is timed: a translation the driver makes then shows in it.
+    const uint64_t key = parts.Key();
+    auto known = std::find_if(p->States.begin(), p->States.end(),
+                              [key](const GlProgram::KnownState& k) { return k.Key == key; });
+    const bool first = known == p->States.end() || !known->Drawn;
+    const bool primed = known != p->States.end();
+    if (primed) {
+        known->Drawn = true;
+    } else {
+        p->States.push_back({key, true});
+        NoteUnprimed(call, parts.Describe());
+    }
+    const auto began = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 
     const GLuint vao = mesh ? mesh->Vao : _emptyVao;
     glBindVertexArray(vao);
@@ -1674,6 +1892,11 @@ void GlDevice::Draw(const DrawCall& call) {
             glDrawArraysInstanced(GL_TRIANGLES, 0, call.ProceduralVertexCount, instances);
         else
             glDrawArrays(GL_TRIANGLES, 0, call.ProceduralVertexCount);
+    }
+    if (first) {
+        const Shader* s = Shader::Get(call.Shader);
+        _firstDraws.push_back({s ? s->VariantLabel(call.Pass, call.Variant, instances > 0) : "?",
+                               MsSince(began), primed, _warmedUp});
     }
     if (instances > 0) {
         for (int c = 0; c < 4; ++c) {

@@ -22,6 +22,11 @@
 // whose first real draws then load it instead of compiling (with that cache turned off they compile
 // again). Without contexts it is all done on the calling thread, every compile issued before any
 // status is asked for (which lets a browser or a threaded driver compile them side by side).
+// What the recorded picture does not show can be drawn as samples (BeginSampleDraws): each borrows
+// the targets its pass's LightMode drew into, so the program is translated with its own mesh,
+// textures and blending in the target play will draw it into. Every draw after that looks its
+// state up among those its program was translated for; one that is new is a translation made
+// there and then, counted (UnprimedDraws) and named for tests and the debug overlay.
 //
 // Program binaries: with SetProgramCache(dir) every program the device links is also kept as a
 // driver binary under dir, named by a hash of its sources; the next run loads it instead of
@@ -75,6 +80,15 @@ struct ProgramBuildTime {
     bool Cached = false;
 };
 
+// The first real draw of a program in one state: its wall time on the device's thread, which holds
+// the driver's translation when nothing did it before.
+struct FirstDraw {
+    std::string Label;
+    double Ms = 0.0;
+    bool Primed = false;       // translated for this state by a warm-up, a PrepareProgram or an earlier draw
+    bool AfterWarmUp = false;  // drawn after a warm-up ended
+};
+
 class GlDevice final : public Device {
 public:
     explicit GlDevice(glm::ivec2 backbufferSize);
@@ -96,6 +110,7 @@ public:
     void SetDepthBias(float bias, float slopeBias) override;
     void Draw(const DrawCall& call) override;
     bool PrepareProgram(ShaderHandle shader, int pass, uint32_t variant) override;
+    void WillDrawLightModes(std::span<const int> lightModes) override;
     // See the warm-up above. EndWarmUp returns the programs built or loaded; the contexts stay the
     // caller's, released again on return.
     void BeginWarmUp();
@@ -109,6 +124,12 @@ public:
     static bool OffersParallelCompile();
     int StartWarmUpBuilds();
     int WarmUpBuildsPending() const;
+    // Within a warm-up, after the recorded picture: draws between these two stand for what play
+    // may draw later (an idle flame, a closed shop's bar). Each is recorded for every target the
+    // recorded draws of its pass's LightMode drew into (none: dropped), and only for a program the
+    // warm-up builds anyway, so the device translates that program for the state play will use.
+    void BeginSampleDraws();
+    void EndSampleDraws();
     // Every program the warm-ups built, in the order they were queued.
     const std::vector<ProgramBuildTime>& ProgramBuildTimes() const { return _buildTimes; }
     void SetProgramCache(std::filesystem::path dir) { _programCache = std::move(dir); }
@@ -123,6 +144,13 @@ public:
 
     // Inspection for tests and the debug overlay.
     uint64_t DrawsMade() const { return _drawsMade; }
+    // Draws made with a program in a state it had not been translated for (by a warm-up, a
+    // PrepareProgram or an earlier draw): each is a translation the driver makes there and then, a
+    // hitch in play. Counted once per program and state; UnprimedStates names each.
+    uint64_t UnprimedDraws() const { return _unprimedDraws; }
+    const std::vector<std::string>& UnprimedStates() const { return _unprimedStates; }
+    // Every program's first draw in each state, in the order they were made.
+    const std::vector<FirstDraw>& FirstDraws() const { return _firstDraws; }
     int CompiledProgramCount() const { return static_cast<int>(_programs.size()); }
     // Programs taken from the binary cache instead of being compiled, since the device was made.
     int CachedProgramLoads() const { return _cachedProgramLoads; }
@@ -142,6 +170,14 @@ private:
     struct BoundTexture;
     struct WarmDraw;
     struct WarmJob;
+    // What a recorded draw drew into, as the warm-up lends it to sample draws.
+    struct WarmTarget {
+        bool Backbuffer = false;
+        int Color = -1, Depth = -1;
+        bool DepthRenderbuffer = false;
+        float Bias = 0.f, SlopeBias = 0.f;
+        friend bool operator==(const WarmTarget&, const WarmTarget&) = default;
+    };
     struct ProgramKey {
         uint32_t Shader;
         int Pass;
@@ -163,12 +199,17 @@ private:
     std::unique_ptr<WarmJob> MakeJob(const Shader& shader, int pass, uint32_t variant, bool instanced);
     void Install(WarmJob& job);
     void Record(GlProgram& p, const DrawCall& call);
+    void ResolveBindings(const GlProgram& p, WarmDraw& d);
+    WarmTarget CurrentTarget() const;
+    void NoteLightModeTarget(int lightMode);
     TextureSource ResolveTexture(const TextureBinding* binding);
     BoundTexture ChooseTexture(unsigned uniformType, TextureSource source);
     unsigned SamplerFor(FilterMode filter, WrapMode wrap, bool shadow, bool mips);
     unsigned FramebufferFor(unsigned colorTex, unsigned depthTex, unsigned depthRb);
     void ApplyState(const RenderState& s);
-    void BindTextures(GlProgram& p, const DrawCall& call);
+    // Binds the program's textures for the draw; the key of what they are, as a translation sees it.
+    uint64_t BindTextures(GlProgram& p, const DrawCall& call);
+    void NoteUnprimed(const DrawCall& call, std::string state);
     std::string DriverString();
     void UploadUniforms(GlProgram& p, const DrawCall& call);
     void ReleaseFramebuffersUsing(unsigned tex, unsigned rb);
@@ -193,12 +234,18 @@ private:
     double _uploadSeconds = 0.0;
     std::vector<uint8_t> _flipScratch;  // a texture's rows bottom-up for its upload
     uint64_t _drawsMade = 0;
+    uint64_t _unprimedDraws = 0;
+    std::vector<std::string> _unprimedStates;
+    std::vector<FirstDraw> _firstDraws;
+    bool _warmedUp = false;
     std::filesystem::path _programCache;
     // The target drawn into, as the warm-up records it: formats (-1: none) and depth bias.
     int _colorFormat = -1, _depthFormat = -1;
     bool _depthRenderbuffer = false;
     float _bias = 0.f, _slopeBias = 0.f;
     bool _warmingUp = false;
+    bool _sampling = false;
+    std::map<int, std::vector<WarmTarget>> _lightModeTargets;  // by LightMode tag id, of recorded draws
     std::vector<std::unique_ptr<WarmJob>> _warmJobs;
     std::vector<ProgramBuildTime> _buildTimes;
     int _cachedProgramLoads = 0;

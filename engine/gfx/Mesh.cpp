@@ -163,6 +163,7 @@ void Mesh::SetIndexBufferData(std::span<const uint16_t> data, int dataStart, int
             }
         }
     }
+    if (count == 0) return;
     std::memcpy(_indices.data() + meshBufferStart, data.data() + dataStart, sizeof(uint16_t) * count);
     MarkIndicesDirty(meshBufferStart * sizeof(uint16_t), (meshBufferStart + count) * sizeof(uint16_t));
 }

@@ -325,6 +325,10 @@ void RenderContext::Draw(const Material& mat, int pass, MeshHandle mesh, int sub
 void RenderContext::Run(const DrawRenderersWork& w) {
     const CullingResults& results = *w.Results;
     if (!results.Success) return;
+    std::array<int, DrawingSettings::MaxPasses> lightModes{};
+    for (size_t i = 0; i < lightModes.size(); ++i)
+        lightModes[i] = w.Drawing.Passes[i].Id;
+    _device.WillDrawLightModes(lightModes);
     const glm::vec3 camPos = results.Camera.Position, camFwd = results.Camera.Forward();
     _items.clear();
     for (const Renderer* r : results.VisibleRenderers) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameRenderer.h"
+#include "app/autoplay/AutoplayRunner.h"
 #include "app/autoplay/TouchDriver.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/base/Random.h"
@@ -254,6 +255,88 @@ TEST_P(GameFrameRenderTest, AWarmUpOverFramesBuildsWhatTheOneGoWarmUpBuilds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, GameFrameRenderTest,
+                         ::testing::Values(RenderQuality::Light, RenderQuality::Full),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
+
+// The driver translates a program again for every state it is drawn with. The game warms up behind
+// the start screen, as a player starts it, and translates every program for the states play draws
+// it with: a level the bot plays from there (the flame, particles, the shops and their bars, the
+// teleport, the level's end) draws nothing in a state the warm-up did not translate.
+class PlayAfterTheWarmUpTest : public ::testing::TestWithParam<RenderQuality> {
+protected:
+    static constexpr int W = 270, H = 480;
+
+    void SetUp() override {
+        gl = Rendering::Testing::OffscreenGl::Create(W, H, error);
+        if (!gl) GTEST_SKIP() << "No offscreen GL context: " << error;
+        previousAssets = Engine::AssetRoot::Root();
+        ASSERT_TRUE(Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets"));
+        Engine::EngineShaders::SetRoot(Rendering::Testing::ShaderRoot());
+        Engine::Gfx::Camera::SetScreenSize({W, H});
+        Engine::Random::InitState(5);
+        Engine::SeedGuids(5);
+        Engine::Problems problems;
+        ASSERT_TRUE(game.Load(problems)) << problems.ToString();
+        events.Install();
+        game.Start();
+        host.Run(1);
+    }
+    void TearDown() override {
+        if (!gl) return;
+        renderer.Shutdown();
+        Engine::PointerQueue::Clear();
+        events.Uninstall();
+        game.Stop();
+        scene.Clear();
+        if (!previousAssets.empty()) Engine::AssetRoot::SetRoot(previousAssets);
+    }
+
+    std::unique_ptr<Rendering::Testing::OffscreenGl> gl;
+    std::string error;
+    std::filesystem::path previousAssets;
+    Engine::Scene scene;
+    Engine::UI::EventSystem events;
+    GameBootstrap game{scene};
+    Engine::HeadlessHost host{scene};
+    GameRenderer renderer;
+};
+
+TEST_P(PlayAfterTheWarmUpTest, DrawsNoProgramInAStateTheWarmUpDidNotTranslate) {
+    Engine::Problems problems;
+    ASSERT_TRUE(renderer.Init(game, {W, H}, problems, GetParam())) << problems.ToString();
+    auto* device = dynamic_cast<Engine::Gfx::GlDevice*>(renderer.Device());
+    ASSERT_NE(device, nullptr);
+    renderer.Present({W, H});  // the loading picture
+    renderer.Present({W, H});  // the warm-up, then the start screen
+    ASSERT_TRUE(renderer.WarmedUp());
+    EXPECT_EQ(device->UnprimedDraws(), 0u);
+    const size_t before = device->FirstDraws().size();
+    const int built = device->CompiledProgramCount();
+
+    AutoplayRunner runner(host, game, nullptr);
+    int frame = 0;
+    ASSERT_TRUE(runner.Run({.Levels = 1,
+                            .ShouldStop =
+                                [&] {
+                                    if (++frame % 6 == 0) renderer.Present({W, H});
+                                    return false;
+                                }}))
+        << runner.Failure();
+    std::string states;
+    for (const std::string& s : device->UnprimedStates())
+        states += "\n  " + s;
+    EXPECT_EQ(device->UnprimedDraws(), 0u) << "drawn in states the warm-up did not translate:" << states;
+    EXPECT_EQ(device->CompiledProgramCount(), built);
+    // What the start screen did not show was drawn in play, so the count above saw it.
+    std::string later;
+    for (size_t i = before; i < device->FirstDraws().size(); ++i)
+        later += device->FirstDraws()[i].Label + "\n";
+    for (const char* shader : {"engine/Flame.shader", "engine/Particle.shader", "world/ProgressBar.shader"})
+        EXPECT_NE(later.find(shader), std::string::npos) << shader << " was not drawn in play; drawn first:\n"
+                                                         << later;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, PlayAfterTheWarmUpTest,
                          ::testing::Values(RenderQuality::Light, RenderQuality::Full),
                          [](const auto& info) { return std::string(ToString(info.param)); });
 

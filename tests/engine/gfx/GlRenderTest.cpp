@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/gfx/CullingResults.h"
 #include "engine/gfx/GlApi.h"
 #include "engine/gfx/GlDevice.h"
 #include "engine/gfx/ImageIo.h"
@@ -489,6 +490,89 @@ TEST_F(GlRenderTest, WarmUpRecordsTheFrameThenBuildsOnSharedContextsAndDrawsTheS
         EXPECT_EQ(device->DrawsMade(), draws + 4);
         EXPECT_EQ(log.Count("Shader compile error"), 1);
         contexts.clear();
+    }
+}
+
+// What the recorded picture does not show is drawn as samples at the warm-up: each takes the targets
+// its pass's LightMode drew into, with its own mesh and material blending, so drawing it for real
+// later needs no new translation. The device counts the draws in a state nothing translated: the
+// glow without samples, and a LightMode the picture never drew (whose samples have no target).
+TEST_F(GlRenderTest, SampleDrawsAtTheWarmUpPrimeTheStatesLaterDrawsUse) {
+    const ShaderHandle lit = LoadShader("Lit.shader");
+    const ShaderHandle unlit = LoadShader("Unlit.shader");
+    const auto plain = [&](const char* pass, const char* lightMode, const char* file) {
+        const ShaderHandle h = Shader::FromSource(
+            std::string("#pass ") + pass + "\nTags { \"LightMode\"=\"" + lightMode +
+                "\" }\n#vertex\nin vec3 a_Position;\n"
+                "void main() { gl_Position = _MatrixVP * (OBJECT_TO_WORLD * vec4(a_Position, 1.0)); }\n"
+                "#fragment\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+            file);
+        shaders.push_back(h);
+        return h;
+    };
+    const ShaderHandle elsewhere = plain("Other", "Elsewhere", "Elsewhere.shader");
+    const ShaderHandle unprepared = plain("Forward", "Forward", "Unprepared.shader");
+    ASSERT_TRUE(lit && unlit && elsewhere && unprepared);
+    auto ground = std::make_shared<Material>(lit, "Ground");
+    auto glow = std::make_shared<Material>(unlit, "Glow");
+    glow->SetFloat("_SrcBlend", static_cast<float>(BlendFactor::SrcAlpha));
+    glow->SetFloat("_DstBlend", static_cast<float>(BlendFactor::One));
+    glow->SetColor("_Color", {1.f, 0.5f, 0.f, 0.5f});
+    const Renderer& plane = Add(Keep(Primitives::Plane(20.f)), ground, glm::mat4(1.f));
+    const Renderer& box = Add(Keep(Primitives::Cube()), glow, glm::translate(glm::mat4(1.f), {0, 0.5f, 0}));
+    const Renderer& marker = Add(Keep(Primitives::Cube()), std::make_shared<Material>(elsewhere, "Other"),
+                                 glm::translate(glm::mat4(1.f), {2, 0.5f, 0}));
+    const Renderer& stray = Add(Keep(Primitives::Cube()), std::make_shared<Material>(unprepared, "Stray"),
+                                glm::translate(glm::mat4(1.f), {-2, 0.5f, 0}));
+    camera.Position = {0, 3, -5};
+    camera.Rotation = Math::EulerToQuaternion({25, 0, 0});
+    const RenderTargetHandle hdr = Target({.Width = W, .Height = H, .Format = TextureFormat::RGBA16F});
+    const auto draw = [&](std::vector<const Renderer*> shown, const char* lightMode) {
+        CullingResults cull;
+        cull.Success = true;
+        cull.Camera = camera;
+        cull.VisibleRenderers = std::move(shown);
+        context->SetupCameraProperties(camera);
+        CommandList cmd;
+        cmd.SetRenderTarget(RenderTargetIdentifier(hdr));
+        cmd.ClearRenderTarget(true, true, {0.f, 0.f, 0.f, 1.f});
+        context->ExecuteCommandList(cmd);
+        context->DrawRenderers(cull, DrawingSettings(ShaderTagId(lightMode), SortingCriteria::None),
+                               FilteringSettings{});
+        context->Submit();
+    };
+
+    for (const bool samples : {true, false}) {
+        SCOPED_TRACE(samples ? "with sample draws" : "without sample draws");
+        FreshDevice();
+        device->BeginWarmUp();
+        for (const ShaderHandle h : {unlit, elsewhere})
+            for (const uint32_t variant : Shader::Get(h)->ReachableVariants(0, Shader::GlobalKeywords()))
+                device->PrepareProgram(h, 0, variant);
+        draw({&plane}, "Forward");  // the recorded picture shows only the ground
+        const int programs = device->CompiledProgramCount();
+        if (samples) {
+            device->BeginSampleDraws();
+            draw({&plane, &box, &marker, &stray}, "Forward");
+            draw({&plane, &box, &marker, &stray}, "Elsewhere");
+            device->EndSampleDraws();
+        }
+        EXPECT_EQ(device->CompiledProgramCount(), programs) << "a sample draw built a program of its own";
+        device->EndWarmUp({});
+        EXPECT_EQ(device->UnprimedDraws(), 0u);
+
+        // Counted once per state: the second frame adds nothing.
+        const uint64_t glow = samples ? 0u : 1u;
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            draw({&plane, &box}, "Forward");
+            EXPECT_EQ(device->UnprimedDraws(), glow + (frame > 0 ? 1u : 0u));
+            draw({&marker}, "Elsewhere");
+            EXPECT_EQ(device->UnprimedDraws(), glow + 1u);
+        }
+        ASSERT_FALSE(device->UnprimedStates().empty());
+        EXPECT_NE(device->UnprimedStates().back().find("Elsewhere.shader"), std::string::npos)
+            << device->UnprimedStates().back();
     }
 }
 
