@@ -13,6 +13,8 @@
 #include <thread>
 #include <tuple>
 
+#include <unistd.h>
+
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -1197,8 +1199,9 @@ struct GlDevice::WarmJob {
         std::error_code ec;
         std::filesystem::create_directories(CacheDir, ec);
         // Written aside and renamed, so a run stopped halfway never leaves a torn file to load.
-        // The thread's id keeps two builds of the same sources from sharing the partial file.
-        const std::string partial = CacheFile + "." +
+        // The process and thread ids keep two builds of the same sources (two games or tests running
+        // at once, or two warm-up threads) from sharing the partial file.
+        const std::string partial = CacheFile + "." + std::to_string(::getpid()) + "." +
                                     std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) +
                                     ".part";
         {
