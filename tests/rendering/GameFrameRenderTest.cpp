@@ -62,35 +62,28 @@ TEST(RenderQualityTest, AutoIsLightOnSmallScreensAndAskedQualitiesStay) {
 
 #if PELLOW_HAS_GL
 
-class GameFrameRenderTest : public ::testing::TestWithParam<RenderQuality> {
+// The game started on an offscreen context at a phone-like size, seeded, its start screen up.
+class OffscreenGameTest : public ::testing::TestWithParam<RenderQuality> {
 protected:
     static constexpr int W = 270, H = 480;
 
-    void SetUp() override {
+    void StartGame(uint32_t seed) {
         gl = Rendering::Testing::OffscreenGl::Create(W, H, error);
         if (!gl) GTEST_SKIP() << "No offscreen GL context: " << error;
         previousAssets = Engine::AssetRoot::Root();
         ASSERT_TRUE(Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets"));
         Engine::EngineShaders::SetRoot(Rendering::Testing::ShaderRoot());
         Engine::Gfx::Camera::SetScreenSize({W, H});
-        Engine::Random::InitState(3);
-        Engine::SeedGuids(3);
+        Engine::Random::InitState(seed);
+        Engine::SeedGuids(seed);
         Engine::Problems problems;
         ASSERT_TRUE(game.Load(problems)) << problems.ToString();
         events.Install();
         game.Start();
-        // The opening screen holds the game until a touch anywhere, as a player gives it.
         host.Run(1);
-        TouchDriver::TapAt({W * 0.5f, H * 0.5f}, 1);
-        // The level's opening camera show ends by itself; the pictures are of the play camera.
-        for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
-            host.RunFrame();
-        host.Run(30);
     }
     void TearDown() override {
         if (!gl) return;
-        const std::string name = std::string("GameFrame") + ToString(GetParam());
-        if (HasFailure() || std::getenv("PELLOW_SAVE_RENDERS")) picture.Save(name);
         renderer.Shutdown();
         Engine::PointerQueue::Clear();
         events.Uninstall();
@@ -107,6 +100,27 @@ protected:
     GameBootstrap game{scene};
     Engine::HeadlessHost host{scene};
     GameRenderer renderer;
+};
+
+class GameFrameRenderTest : public OffscreenGameTest {
+protected:
+    void SetUp() override {
+        StartGame(3);
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The opening screen holds the game until a touch anywhere, as a player gives it.
+        TouchDriver::TapAt({W * 0.5f, H * 0.5f}, 1);
+        // The level's opening camera show ends by itself; the pictures are of the play camera.
+        for (int i = 0; i < 3000 && game.State()->Phase != GamePhase::BattleProgress; ++i)
+            host.RunFrame();
+        host.Run(30);
+    }
+    void TearDown() override {
+        if (!gl) return;
+        const std::string name = std::string("GameFrame") + ToString(GetParam());
+        if (HasFailure() || std::getenv("PELLOW_SAVE_RENDERS")) picture.Save(name);
+        OffscreenGameTest::TearDown();
+    }
+
     Picture picture;
 };
 
@@ -262,43 +276,9 @@ INSTANTIATE_TEST_SUITE_P(Qualities, GameFrameRenderTest,
 // the start screen, as a player starts it, and translates every program for the states play draws
 // it with: a level the bot plays from there (the flame, particles, the shops and their bars, the
 // teleport, the level's end) draws nothing in a state the warm-up did not translate.
-class PlayAfterTheWarmUpTest : public ::testing::TestWithParam<RenderQuality> {
+class PlayAfterTheWarmUpTest : public OffscreenGameTest {
 protected:
-    static constexpr int W = 270, H = 480;
-
-    void SetUp() override {
-        gl = Rendering::Testing::OffscreenGl::Create(W, H, error);
-        if (!gl) GTEST_SKIP() << "No offscreen GL context: " << error;
-        previousAssets = Engine::AssetRoot::Root();
-        ASSERT_TRUE(Engine::AssetRoot::SetRoot(std::filesystem::path(PELLOW_SOURCE_DIR) / "assets"));
-        Engine::EngineShaders::SetRoot(Rendering::Testing::ShaderRoot());
-        Engine::Gfx::Camera::SetScreenSize({W, H});
-        Engine::Random::InitState(5);
-        Engine::SeedGuids(5);
-        Engine::Problems problems;
-        ASSERT_TRUE(game.Load(problems)) << problems.ToString();
-        events.Install();
-        game.Start();
-        host.Run(1);
-    }
-    void TearDown() override {
-        if (!gl) return;
-        renderer.Shutdown();
-        Engine::PointerQueue::Clear();
-        events.Uninstall();
-        game.Stop();
-        scene.Clear();
-        if (!previousAssets.empty()) Engine::AssetRoot::SetRoot(previousAssets);
-    }
-
-    std::unique_ptr<Rendering::Testing::OffscreenGl> gl;
-    std::string error;
-    std::filesystem::path previousAssets;
-    Engine::Scene scene;
-    Engine::UI::EventSystem events;
-    GameBootstrap game{scene};
-    Engine::HeadlessHost host{scene};
-    GameRenderer renderer;
+    void SetUp() override { StartGame(5); }
 };
 
 TEST_P(PlayAfterTheWarmUpTest, DrawsNoProgramInAStateTheWarmUpDidNotTranslate) {
