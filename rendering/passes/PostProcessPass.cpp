@@ -19,9 +19,6 @@ namespace {
 struct Ids {
     int PostFXSource = Shader::PropertyToID("_PostFXSource");
     int PostFXSource2 = Shader::PropertyToID("_PostFXSource2");
-    int PostFXSource3 = Shader::PropertyToID("_PostFXSource3");
-    int PostFXSource4 = Shader::PropertyToID("_PostFXSource4");
-    int BloomLevelWeights = Shader::PropertyToID("_BloomLevelWeights");
     int BloomThreshold = Shader::PropertyToID("_BloomThreshold");
     int BloomIntensity = Shader::PropertyToID("_BloomIntensity");
     int BloomPrefilter = Shader::PropertyToID("_BloomPrefilter");
@@ -168,12 +165,7 @@ void PostProcessPass::Render(RenderContext& context, bool useHdr, const CameraVi
     if (!settings) return;
     const int bloomId = DoBloom(context, useHdr, camera, *settings, screenSize, sourceId);
     DoFinal(context, useHdr, camera, *settings, sourceId, bloomId);
-    if (_gradeBloomLevels > 0) {
-        for (int j = 0; j < _gradeBloomLevels; ++j)
-            _cmd.ReleaseTemporaryRT(BloomPyramidId(2 * j + 1));
-    } else if (bloomId >= 0) {
-        _cmd.ReleaseTemporaryRT(bloomId);
-    }
+    if (bloomId >= 0) _cmd.ReleaseTemporaryRT(bloomId);
     ExecuteBuffer(context);
 }
 
@@ -186,7 +178,6 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     // A limit below one texel would let the pyramid shrink to empty targets.
     const int limit = std::max(bloom.DownscaleLimit, 1);
     const int maxIterations = std::min(bloom.MaxIterations, MaxBloomPyramidLevels);
-    _gradeBloomLevels = 0;
     if (!bloom.Active || maxIterations <= 0 || bloom.Intensity <= 0.f || h2 < 2 * limit || w2 < 2 * limit)
         return -1;
 
@@ -200,18 +191,24 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     Draw(sourceId, Id().BloomPrefilter,
          bloom.FadeFireflies ? Pass::BloomPrefilterFireflies : Pass::BloomPrefilter, settings);
 
-    // Each level is the last one halved and blurred in one draw of 7 x 7 taps: even the first level
-    // is a small target (a sixteenth of the world), where a pass of its own (a flush and a sync of
-    // the driver's threads) costs more than the taps a separable blur would save.
+    // Each level is the last one halved and blurred. The first, the largest, blurs in two passes of
+    // nine taps; the smaller ones in one draw of 7 x 7 taps, since on a small target the pass itself
+    // (a flush and a sync of the driver's threads) costs more than the extra taps.
     std::array<glm::ivec2, MaxBloomPyramidLevels> sizes{};
     int width = w2 / 2, height = h2 / 2;
     int from = Id().BloomPrefilter;
     int levels = 0;
     for (; levels < maxIterations && width >= limit && height >= limit; ++levels) {
-        const int to = BloomPyramidId(2 * levels + 1);
+        const int mid = BloomPyramidId(2 * levels), to = BloomPyramidId(2 * levels + 1);
         sizes[static_cast<size_t>(levels)] = {width, height};
         _cmd.GetTemporaryRT(to, BloomDesc(width, height, format));
-        Draw(from, to, Pass::BloomBlur, settings);
+        if (levels == 0) {
+            _cmd.GetTemporaryRT(mid, BloomDesc(width, height, format));
+            Draw(from, mid, Pass::BloomHorizontal, settings);
+            Draw(mid, to, Pass::BloomVertical, settings);
+        } else {
+            Draw(from, to, Pass::BloomBlur, settings);
+        }
         from = to;
         width /= 2;
         height /= 2;
@@ -222,24 +219,6 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
         _cmd.EnableShaderKeyword(BloomBicubicKeyword);
     else
         _cmd.DisableShaderKeyword(BloomBicubicKeyword);
-
-    const bool additive = bloom.mode == PostProcessSetup::BloomSettings::Mode::Additive;
-    if (additive && !bloom.BicubicUpsampling && levels > 1 && levels <= GradeBloomLevels) {
-        // Summed in the grade: two or three bilinear taps per pixel there cost less than a combine
-        // pass (and a sync of the driver's threads) per level. Empty slots repeat the last level
-        // with no weight.
-        const int slots[GradeBloomLevels] = {Id().PostFXSource2, Id().PostFXSource3, Id().PostFXSource4};
-        glm::vec4 weights(0.f);
-        for (int j = 0; j < GradeBloomLevels; ++j) {
-            _cmd.SetGlobalTexture(slots[j], BloomPyramidId(2 * std::min(j, levels - 1) + 1));
-            weights[j] = j < levels ? 1.f : 0.f;
-        }
-        _cmd.SetGlobalVector(Id().BloomLevelWeights, weights);
-        _cmd.SetGlobalFloat(Id().BloomIntensity, bloom.Intensity);
-        _gradeBloomLevels = levels;
-        _cmd.EndSample("Bloom");
-        return BloomPyramidId(1);
-    }
 
     Pass combinePass = Pass::BloomAdd;
     float finalIntensity = bloom.Intensity;
@@ -252,17 +231,20 @@ int PostProcessPass::DoBloom(const RenderContext& context, bool useHdr, const Ca
     }
 
     if (levels > 1) {
-        // Walking back up, each level's combine goes into a target of its size.
+        // Walking back up, each level's combine goes into a target of its size (the first level's
+        // is the one its horizontal pass used).
         for (int j = levels - 2; j >= 0; --j) {
             const int mid = BloomPyramidId(2 * j), to = BloomPyramidId(2 * j + 1);
             const glm::ivec2 size = sizes[static_cast<size_t>(j)];
-            _cmd.GetTemporaryRT(mid, BloomDesc(size.x, size.y, format));
+            if (j > 0) _cmd.GetTemporaryRT(mid, BloomDesc(size.x, size.y, format));
             _cmd.SetGlobalTexture(Id().PostFXSource2, to);
             Draw(from, mid, combinePass, settings);
             _cmd.ReleaseTemporaryRT(from);
             _cmd.ReleaseTemporaryRT(to);
             from = mid;
         }
+    } else {
+        _cmd.ReleaseTemporaryRT(BloomPyramidId(0));
     }
 
     // The last combine, at full size, is the grading draw's: it reads the world and this level.
@@ -302,7 +284,7 @@ PostProcessPass::GradingInputs PostProcessPass::MakeGradingInputs(const RenderCo
     in.ToneMapping = static_cast<int>(settings.ToneMapping().mode);
     in.Hdr = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
     // The table holds display-encoded colours in 0..1, so eight bits a channel keep it to the output's
-    // own precision; a software rasteriser filters such texels far faster than half floats.
+    // own precision; a software rasteriser filters such texels faster than half floats.
     in.Format = TextureFormat::RGBA8;
     in.Context = &context;
     in.DeviceContents = context.GetDevice().ContentsGeneration();
@@ -355,9 +337,7 @@ void PostProcessPass::DoFinal(const RenderContext& context, bool useHdr, const C
     _cmd.SetGlobalFloat(Id().FinalSrcBlend, 1.f);
     _cmd.SetGlobalFloat(Id().FinalDstBlend, 0.f);
     Pass apply = Pass::ApplyColorGrading;
-    if (_gradeBloomLevels > 0)
-        apply = Pass::ApplyColorGradingWithBloomLevels;
-    else if (bloomId >= 0)
+    if (bloomId >= 0)
         apply = settings.Bloom().mode == PostProcessSetup::BloomSettings::Mode::Additive
                     ? Pass::ApplyColorGradingWithBloom
                     : Pass::ApplyColorGradingWithScatteredBloom;

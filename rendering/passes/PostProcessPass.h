@@ -58,13 +58,7 @@ public:
         ApplyColorGradingWithScatteredBloom = 18,
         // BloomHorizontal and BloomVertical in one draw: the pyramid's levels after the first.
         BloomBlur = 19,
-        // The grade with an additive, plainly upsampled pyramid of at most GradeBloomLevels levels
-        // ("_PostFXSource2".."_PostFXSource4") summed in, so the pyramid needs no combine passes.
-        ApplyColorGradingWithBloomLevels = 20,
     };
-
-    // The most pyramid levels the grade sums itself.
-    static constexpr int GradeBloomLevels = 3;
 
     // The variant of the bloom combines and the grade that upsamples bicubically.
     static constexpr std::string_view BloomBicubicKeyword = "_BLOOM_BICUBIC";
@@ -111,9 +105,7 @@ public:
 
 private:
     // Builds the pyramid and returns the name id of its top level, left held and bound with its
-    // intensity for the grade to combine; -1 when bloom is off. A short additive pyramid without
-    // bicubic upsampling is not combined: its levels stay held and bound for the grade to sum
-    // (_gradeBloomLevels of them).
+    // intensity for the grade to combine; -1 when bloom is off.
     int DoBloom(const Engine::Gfx::RenderContext& context, bool useHdr, const Engine::Gfx::CameraView& camera,
                 const PostProcessSetup& settings, glm::ivec2 screenSize, int sourceId);
     void DoFinal(const Engine::Gfx::RenderContext& context, bool useHdr,
@@ -151,7 +143,6 @@ private:
     Engine::Gfx::RenderTargetHandle _lut;
     std::optional<GradingInputs> _bakedLut;
     int _worldColorId = -1, _worldDepthId = -1;
-    int _gradeBloomLevels = 0;
 };
 
 }  // namespace Tessel::Rendering::Passes

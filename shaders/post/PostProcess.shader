@@ -1,8 +1,7 @@
 // The uber post-processing shader: every pass is a full-screen triangle reading _PostFXSource (and
 // for the bloom combines _PostFXSource2). Pass order is fixed: the pass drawing it addresses passes by
 // number (bloom 0..6, copy 7, lookup-table bakes 8..11, applies 12..13, rescale 14, FXAA 15..16,
-// applies with the bloom's last combine 17..18, the one-pass bloom blur 19, the apply that sums a
-// short pyramid's levels itself 20).
+// applies with the bloom's last combine 17..18, the one-pass bloom blur 19).
 //
 // Colour conventions: the world buffer holds display-referred values (what the screen would show
 // without post-processing; above 1 where HDR lets emissive surfaces overshoot). Bloom works on those
@@ -28,10 +27,7 @@ out vec4 fragColor;
 
 uniform highp sampler2D _PostFXSource;
 uniform highp sampler2D _PostFXSource2;
-uniform highp sampler2D _PostFXSource3;
-uniform highp sampler2D _PostFXSource4;
 uniform highp sampler2D _ColorGradingLUT;
-uniform vec4 _BloomLevelWeights;
 uniform vec4 _BloomThreshold;
 uniform float _BloomIntensity;
 uniform vec4 _ColorGradingLUTParameters;
@@ -686,25 +682,4 @@ void main() {
         c += row * weights[y];
     }
     fragColor = vec4(c / (254.0 * 254.0), 1.0);
-}
-
-#pass ApplyColorGradingWithBloomLevels
-Blend [_FinalSrcBlend] [_FinalDstBlend]
-ZTest Always
-ZWrite Off
-Cull Off
-#vertex
-void main() {
-    FullScreenTriangle();
-}
-#fragment
-void main() {
-    // Additive bloom of a pyramid of up to three levels (_PostFXSource2..4), each brought up to
-    // full size here instead of combined level by level in passes of their own; the weights switch
-    // off the slots a shorter pyramid leaves empty.
-    vec3 high = texture(_PostFXSource, v_Uv).rgb;
-    vec3 bloom = texture(_PostFXSource2, v_Uv).rgb * _BloomLevelWeights.x +
-                 texture(_PostFXSource3, v_Uv).rgb * _BloomLevelWeights.y +
-                 texture(_PostFXSource4, v_Uv).rgb * _BloomLevelWeights.z;
-    fragColor = vec4(Grade(bloom * _BloomIntensity + high), 1.0);
 }

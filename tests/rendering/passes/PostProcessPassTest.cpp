@@ -145,15 +145,12 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         glm::ivec2 Screen;
         std::vector<glm::ivec2> Levels;  // empty: no bloom at all
         bool Active = true;
-        bool Bicubic = false;
     };
     const Case cases[] = {
         // 500 x 250 passes (250 >= 128); 250 x 125 is a level; 125 x 62 fails the height.
         {4, 64, 1.f, {1000, 500}, {{250, 125}}},
         {1, 2, 1.f, {1000, 500}, {{250, 125}}},
-        {2, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}}},
         {3, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}, {40, 30}}},
-        {3, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}, {40, 30}}, true, true},
         {16, 8, 1.f, {640, 480}, {{160, 120}, {80, 60}, {40, 30}, {20, 15}}},
         {0, 8, 1.f, {640, 480}, {}},
         {4, 8, 0.f, {640, 480}, {}},
@@ -161,75 +158,58 @@ TEST_F(PostProcessPassTest, BloomPyramidLevelsFollowIterationsAndDownscaleLimit)
         {4, 8, 1.f, {640, 480}, {}, false},  // switched off
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.MaxIterations << " iterations, limit " << c.DownscaleLimit << ", " << c.Screen.x
-                     << " x " << c.Screen.y << (c.Bicubic ? ", bicubic" : ""));
+        SCOPED_TRACE(testing::Message() << c.MaxIterations << " iterations, limit " << c.DownscaleLimit
+                                        << ", " << c.Screen.x << " x " << c.Screen.y);
         pass.Dispose();  // a fresh pass, so each case bakes its lookup table
         setup._bloom = {.Active = c.Active,
                         .MaxIterations = c.MaxIterations,
                         .DownscaleLimit = c.DownscaleLimit,
-                        .BicubicUpsampling = c.Bicubic,
                         .Intensity = c.Intensity};
         RenderPost(c.Screen);
         const int n = static_cast<int>(c.Levels.size());
-        // Two or three plainly upsampled levels are summed by the grade itself; a longer or bicubic
-        // pyramid is combined level by level on the way back up.
-        const bool summedInGrade = !c.Bicubic && n >= 2 && n <= PostProcessPass::GradeBloomLevels;
-        const int combines = n > 0 && !summedInGrade ? n - 1 : 0;
         std::vector<int> expected;
         if (n > 0) {
-            // Every level blurs in a single draw.
-            expected.push_back(int(P::BloomPrefilter));
-            expected.insert(expected.end(), static_cast<size_t>(n), int(P::BloomBlur));
-            expected.insert(expected.end(), static_cast<size_t>(combines), int(P::BloomAdd));
+            // The first level blurs in two passes, each smaller one in a single draw.
+            expected.insert(expected.end(),
+                            {int(P::BloomPrefilter), int(P::BloomHorizontal), int(P::BloomVertical)});
+            expected.insert(expected.end(), static_cast<size_t>(n - 1), int(P::BloomBlur));
+            expected.insert(expected.end(), static_cast<size_t>(n - 1), int(P::BloomAdd));
         }
-        const P apply = n == 0          ? P::ApplyColorGrading
-                        : summedInGrade ? P::ApplyColorGradingWithBloomLevels
-                                        : P::ApplyColorGradingWithBloom;
-        expected.insert(expected.end(), {int(P::ColorGradingNone), int(apply)});
+        expected.insert(expected.end(), {int(P::ColorGradingNone),
+                                         int(n > 0 ? P::ApplyColorGradingWithBloom : P::ApplyColorGrading)});
         ASSERT_EQ(Passes(), expected);
-        // Only the world target is still held once the pass is done.
-        EXPECT_EQ(afterPass, 1);
         if (n == 0) {
             EXPECT_EQ(BoundTexture(device.Draws.back().Globals, "_PostFXSource"), "_TestWorld");
             continue;
         }
         const auto& draws = device.Draws;
         EXPECT_EQ(draws[0].TargetSize, c.Screen / 2);
-        for (int i = 0; i < n; ++i) {
-            // Each level reads the finished one above it (the first, the prefiltered world).
-            EXPECT_EQ(draws[1 + i].TargetSize, c.Levels[i]) << "level " << i;
-            EXPECT_EQ(draws[1 + i].Target, "_BloomPyramid" + std::to_string(2 * i + 1)) << "level " << i;
-            EXPECT_EQ(BoundTexture(draws[1 + i].Globals, "_PostFXSource"),
-                      i == 0 ? "_BloomPrefilter" : "_BloomPyramid" + std::to_string(2 * i - 1))
+        EXPECT_EQ(draws[1].TargetSize, c.Levels[0]);
+        EXPECT_EQ(draws[2].TargetSize, c.Levels[0]);
+        EXPECT_EQ(BoundTexture(draws[2].Globals, "_PostFXSource"), "_BloomPyramid0");
+        for (int i = 1; i < n; ++i) {
+            // Each level reads the finished one above it.
+            EXPECT_EQ(draws[2 + i].TargetSize, c.Levels[i]) << "level " << i;
+            EXPECT_EQ(draws[2 + i].Target, "_BloomPyramid" + std::to_string(2 * i + 1)) << "level " << i;
+            EXPECT_EQ(BoundTexture(draws[2 + i].Globals, "_PostFXSource"),
+                      "_BloomPyramid" + std::to_string(2 * i - 1))
                 << "level " << i;
         }
         // Upsampling walks back up the levels, each combine reading the finished texture of its level.
-        for (int j = n - 2, d = 1 + n; j >= 0 && combines > 0; --j, ++d) {
+        for (int j = n - 2, d = 2 + n; j >= 0; --j, ++d) {
             EXPECT_EQ(draws[d].TargetSize, c.Levels[j]);
             EXPECT_EQ(BoundTexture(draws[d].Globals, "_PostFXSource2"),
                       "_BloomPyramid" + std::to_string(2 * j + 1));
         }
+        // The grade does the last combine onto the camera: the world and the pyramid's top level
+        // (with one level, that level's blurred texture).
         const auto& final = draws.back();
         EXPECT_EQ(final.Target, "camera");
         EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource"), "_TestWorld");
-        if (summedInGrade) {
-            // Every level in a slot of its own, weighted 1; a slot left over repeats the last
-            // level with weight 0.
-            const char* slots[] = {"_PostFXSource2", "_PostFXSource3", "_PostFXSource4"};
-            const glm::vec4 weights = final.Globals.GetVector(Id("_BloomLevelWeights"));
-            for (int j = 0; j < PostProcessPass::GradeBloomLevels; ++j) {
-                EXPECT_EQ(BoundTexture(final.Globals, slots[j]),
-                          "_BloomPyramid" + std::to_string(2 * std::min(j, n - 1) + 1))
-                    << "slot " << j;
-                EXPECT_EQ(weights[j], j < n ? 1.f : 0.f) << "slot " << j;
-            }
-        } else {
-            // The grade does the last combine onto the camera: the world and the pyramid's top
-            // level (with one level, that level's blurred texture).
-            EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource2"),
-                      n == 1 ? "_BloomPyramid1" : "_BloomPyramid0");
-        }
+        EXPECT_EQ(BoundTexture(final.Globals, "_PostFXSource2"),
+                  n == 1 ? "_BloomPyramid1" : "_BloomPyramid0");
+        // Only the world target is still held once the pass is done.
+        EXPECT_EQ(afterPass, 1);
     }
 }
 
@@ -243,8 +223,7 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
     };
     const Case cases[] = {
         {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, true},
-        // Two plain levels are summed by the grade: no combine pass.
-        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloomLevels, 1.f, 2.f, false},
+        {Bloom::Mode::Additive, 2.f, 0.3f, P::BloomAdd, P::ApplyColorGradingWithBloom, 1.f, 2.f, false},
         {Bloom::Mode::Scattering, 2.f, 0.3f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.3f,
          1.f, true},
         {Bloom::Mode::Scattering, 0.4f, 0.7f, P::BloomScatter, P::ApplyColorGradingWithScatteredBloom, 0.7f,
@@ -264,23 +243,19 @@ TEST_F(PostProcessPassTest, BloomModesSetTheirPassesAndIntensities) {
                         .scatter = c.Scatter};
         RenderPost({640, 480});
         const auto& draws = device.Draws;
-        // Prefilter, the two levels, the combine unless the grade sums the levels, bake, apply.
-        const bool combined = c.Apply != P::ApplyColorGradingWithBloomLevels;
-        ASSERT_EQ(draws.size(), combined ? 6u : 5u);
+        // Prefilter, the first level in two passes, the second in one, combine, bake, apply with the bloom.
+        ASSERT_EQ(draws.size(), 7u);
         EXPECT_EQ(draws[0].Pass, int(P::BloomPrefilterFireflies));
-        const auto& apply = draws.back();
-        EXPECT_EQ(apply.Pass, int(c.Apply));
-        EXPECT_FLOAT_EQ(apply.Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
+        EXPECT_EQ(draws[4].Pass, int(c.Combine));
+        EXPECT_FLOAT_EQ(draws[4].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
+        EXPECT_EQ(draws[6].Pass, int(c.Apply));
+        EXPECT_FLOAT_EQ(draws[6].Globals.GetFloat(Id("_BloomIntensity")), c.FinalIntensity);
         // The combine and the grade upsample through their bicubic variant, or the plain one.
         const std::vector<std::string> variant =
             c.Bicubic ? std::vector<std::string>{std::string(PostProcessPass::BloomBicubicKeyword)}
                       : std::vector<std::string>{};
-        EXPECT_EQ(apply.Keywords, variant);
-        if (combined) {
-            EXPECT_EQ(draws[3].Pass, int(c.Combine));
-            EXPECT_FLOAT_EQ(draws[3].Globals.GetFloat(Id("_BloomIntensity")), c.CombineIntensity);
-            EXPECT_EQ(draws[3].Keywords, variant);
-        }
+        EXPECT_EQ(draws[4].Keywords, variant);
+        EXPECT_EQ(draws[6].Keywords, variant);
         // Threshold 0.5 in gamma space is 0.214 in linear.
         const float t = 0.21404114f, k = 0.5f;
         ExpectVec4Near(draws[0].Globals.GetVector(Id("_BloomThreshold")),

@@ -171,9 +171,9 @@ protected:
                                              glm::vec4(0, 0, camera.Rect.Width, camera.Rect.Height));
         return {int(s.x), int(s.y)};
     }
-    void SetBloom(PostProcessSetup::BloomSettings::Mode mode, bool bicubic, bool fireflies, int levels = 5) {
+    void SetBloom(PostProcessSetup::BloomSettings::Mode mode, bool bicubic, bool fireflies) {
         setup->_bloom = {.Active = true,
-                         .MaxIterations = levels,
+                         .MaxIterations = 5,
                          .DownscaleLimit = 2,
                          .BicubicUpsampling = bicubic,
                          .Threshold = 1.f,
@@ -358,19 +358,6 @@ TEST_F(PostProcessRenderTest, BrightTexelSpreadsIntoItsNeighboursOnlyWithBloom) 
         // Further out it fades; far away the picture is untouched.
         EXPECT_GT(ring, Ring(on, centre, 14)) << name;
         EXPECT_NEAR(Picture::Luminance(on.Mean(corner, 2)), Picture::Luminance(background), 0.02f) << name;
-    }
-
-    // Three plain levels are summed by the grade instead of combined level by level: the halo is
-    // the one the combines give (bicubic upsampling only smooths it), near and further out.
-    SetBloom(BloomMode::Additive, false, false, 3);
-    const Picture& summed = Post("ThreeLevelsSummed", background, spot);
-    SetBloom(BloomMode::Additive, true, false, 3);
-    const Picture& combined = Post("ThreeLevelsCombined", background, spot);
-    for (const int r : {4, 8, 14}) {
-        const float glowSummed = Ring(summed, centre, r) - Picture::Luminance(background);
-        const float glowCombined = Ring(combined, centre, r) - Picture::Luminance(background);
-        EXPECT_GT(glowCombined, 0.005f) << r;
-        EXPECT_NEAR(glowSummed, glowCombined, 0.2f * glowCombined) << "halo at " << r << " pixels";
     }
 
     // A lone bright texel is exactly the firefly the fade is for: it still glows, but less.

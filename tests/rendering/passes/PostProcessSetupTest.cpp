@@ -31,8 +31,7 @@ TEST_F(PostProcessSetupTest, ShippedSetupsLoadWithTheirLook) {
 
     ASSERT_NE(desktop->Material(), nullptr);
     // Every pass the post pass addresses by number, the last being the one-draw bloom blur.
-    EXPECT_EQ(desktop->Material()->PassCount(),
-              static_cast<int>(PostProcessPass::Pass::ApplyColorGradingWithBloomLevels) + 1);
+    EXPECT_EQ(desktop->Material()->PassCount(), static_cast<int>(PostProcessPass::Pass::BloomBlur) + 1);
     EXPECT_TRUE(desktop->SSAO().Enabled);
     ASSERT_NE(desktop->SSAO().Material, nullptr);
     EXPECT_TRUE(desktop->HasGlobalFog());
