@@ -28,6 +28,12 @@ constexpr Engine::EnumName<ShadowmapSettings::FilterType> FilterNames[] = {
     {"PCF7x7", ShadowmapSettings::FilterType::PCF7x7},
 };
 
+constexpr Engine::EnumName<ShadowmapSettings::CascadeBlendMode> CascadeBlendNames[] = {
+    {"Hard", ShadowmapSettings::CascadeBlendMode::Hard},
+    {"Soft", ShadowmapSettings::CascadeBlendMode::Soft},
+    {"Dither", ShadowmapSettings::CascadeBlendMode::Dither},
+};
+
 void ReadCameraSettings(const JsonReader& r, RenderCameraSettings& s) {
     r.RejectUnknownKeys({"_useHdr", "_useMsaa", "_useFxaa", "_useGpuInstancing", "_useSrpBatcher",
                          "_copyColorAttachment", "_copyDepthAttachment", "_renderScale"});
@@ -43,7 +49,7 @@ void ReadCameraSettings(const JsonReader& r, RenderCameraSettings& s) {
 
 void ReadShadowmap(const JsonReader& r, ShadowmapSettings& s) {
     r.RejectUnknownKeys({"Size", "Filter", "MaxDistance", "DistanceFade", "Cascades", "CascadeRatio1",
-                         "CascadeRatio2", "CascadeRatio3", "CascadeFade"});
+                         "CascadeRatio2", "CascadeRatio3", "CascadeFade", "CascadeBlend"});
     r.ReadEnum("Size", s.Size, std::span(AtlasSizeNames));
     r.ReadEnum("Filter", s.Filter, std::span(FilterNames));
     r.ReadAtLeast("MaxDistance", s.MaxDistance, 0.f);
@@ -54,6 +60,7 @@ void ReadShadowmap(const JsonReader& r, ShadowmapSettings& s) {
     r.ReadInRange("CascadeRatio2", s.CascadeRatio2, 0.f, 1.f);
     r.ReadInRange("CascadeRatio3", s.CascadeRatio3, 0.f, 1.f);
     r.ReadInRange("CascadeFade", s.CascadeFade, 0.001f, 1.f);
+    if (r.Has("CascadeBlend")) r.ReadEnum("CascadeBlend", s.CascadeBlend, std::span(CascadeBlendNames));
     if (s.CascadeRatio1 > s.CascadeRatio2 || s.CascadeRatio2 > s.CascadeRatio3)
         r.Problem("expected CascadeRatio1 <= CascadeRatio2 <= CascadeRatio3");
 }

@@ -283,7 +283,9 @@ PostProcessPass::GradingInputs PostProcessPass::MakeGradingInputs(const RenderCo
     in.LutResolution = settings.LutResolution();
     in.ToneMapping = static_cast<int>(settings.ToneMapping().mode);
     in.Hdr = useHdr && settings.ToneMapping().mode != PostProcessSetup::ToneMappingSettings::Mode::None;
-    in.Format = context.DefaultHdrFormat();
+    // The table holds display-encoded colours in 0..1, so eight bits a channel keep it to the output's
+    // own precision; a software rasteriser filters such texels faster than half floats.
+    in.Format = TextureFormat::RGBA8;
     in.Context = &context;
     in.DeviceContents = context.GetDevice().ContentsGeneration();
     return in;

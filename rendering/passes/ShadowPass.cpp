@@ -93,7 +93,7 @@ void ShadowPass::RenderDirectionalShadows(RenderContext& context, const CullingR
     _cmd.SetGlobalVectorArray(ShadowId().CascadeData, s_cascadeData);
     _cmd.SetGlobalMatrixArray(ShadowId().Matrices, s_dirShadowMatrices);
     SetKeywords(DirectionalFilterKeywords, static_cast<int>(settings.Filter) - 1);
-    SetKeywords(CascadeBlendKeywords, 0);
+    SetKeywords(CascadeBlendKeywords, static_cast<int>(settings.CascadeBlend) - 1);
     _cmd.EndSample("Shadows");
     ExecuteBuffer(context);
 }
@@ -153,7 +153,7 @@ void ShadowPass::ApplyKeywords(const ShadowmapSettings& settings) {
         }
     };
     apply(DirectionalFilterKeywords, static_cast<int>(settings.Filter) - 1);
-    apply(CascadeBlendKeywords, 0);
+    apply(CascadeBlendKeywords, static_cast<int>(settings.CascadeBlend) - 1);
 }
 
 void ShadowPass::SetKeywords(std::span<const std::string_view> keywords, int enabledIndex) {

@@ -9,6 +9,10 @@ namespace Tessel::Rendering::Passes {
 struct ShadowmapSettings {
     enum class AtlasSize { _256 = 256, _512 = 512, _1024 = 1024, _2048 = 2048, _4096 = 4096, _8192 = 8192 };
     enum class FilterType { PCF2x2 = 0, PCF3x3 = 1, PCF5x5 = 2, PCF7x7 = 3 };
+    // How a point in a cascade's fade band moves to the next cascade: at once (Hard), by sampling both
+    // and mixing (Soft, two lookups), or by picking one of the two per pixel with a screen-space
+    // dither (Dither, one lookup).
+    enum class CascadeBlendMode { Hard = 0, Soft = 1, Dither = 2 };
 
     static constexpr int MaxCascades = 4;
 
@@ -24,6 +28,7 @@ struct ShadowmapSettings {
     float CascadeRatio3 = 0.5f;
     // Fraction of a cascade over which it blends into the next.
     float CascadeFade = 0.01f;
+    CascadeBlendMode CascadeBlend = CascadeBlendMode::Soft;
 
     glm::vec3 CascadeRatio() const { return {CascadeRatio1, CascadeRatio2, CascadeRatio3}; }
 };

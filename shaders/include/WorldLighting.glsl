@@ -59,6 +59,11 @@ float FilterDirectionalShadow(vec3 positionSTS) {
 #endif
 }
 
+// Interleaved gradient noise: a fixed screen-space threshold in 0..1 that varies from pixel to pixel.
+float CascadeDither(vec2 pixel) {
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+}
+
 struct ShadowData {
     int CascadeIndex;
     float CascadeBlend;
@@ -85,6 +90,12 @@ ShadowData GetShadowData(vec3 positionWS, float viewDepth) {
     }
     // Beyond the last cascade, or no cascades at all: nothing shadows the point.
     if (i >= _CascadeCount) data.Strength = 0.0;
+#if defined(_CASCADE_BLEND_DITHER)
+    // In the fade band a pixel takes the next cascade with the band's share: one lookup instead of
+    // two, and the dither pattern hides the seam.
+    else if (data.CascadeBlend < CascadeDither(gl_FragCoord.xy))
+        i += 1;
+#endif
     data.CascadeIndex = min(i, 3);
     return data;
 }

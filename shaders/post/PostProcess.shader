@@ -478,10 +478,17 @@ void main() {
 }
 #fragment
 void main() {
+    // The nine binomial taps in five: source and target are the same size, so each pair of
+    // neighbouring texels on a side is one bilinear tap placed between them by their weights
+    // (56 and 28 at 1 1/3 texels, 8 and 1 at 3 1/9), which filtering gives back exactly.
+    const float offsets[3] = float[3](0.0, 1.3333333, 3.1111111);
+    const float weights[3] = float[3](0.2734375, 0.328125, 0.03515625);
     vec2 texel = TexelSize(_PostFXSource);
-    vec3 c = vec3(0.0);
-    for (int i = 0; i < 9; ++i)
-        c += texture(_PostFXSource, v_Uv + vec2(0.0, float(i - 4) * texel.y)).rgb * BlurWeights[i];
+    vec3 c = texture(_PostFXSource, v_Uv).rgb * weights[0];
+    for (int i = 1; i < 3; ++i) {
+        vec2 offset = vec2(0.0, offsets[i] * texel.y);
+        c += (texture(_PostFXSource, v_Uv + offset).rgb + texture(_PostFXSource, v_Uv - offset).rgb) * weights[i];
+    }
     fragColor = vec4(c, 1.0);
 }
 

@@ -153,9 +153,12 @@ TEST_F(PipelineRenderTest, ACasterDarkensTheGroundBehindIt) {
     const LightSource& sun = scene->AddSun({40, 35, 0}, {1.f, 0.95f, 0.85f, 1.f});
     const auto [shaded, lit] = ProbesBy({0, 1, 2}, 1.f, sun, 2.5f);
 
-    for (const int cascades : {1, 4}) {
-        suffix = "_" + std::to_string(cascades);
+    using Blend = Passes::ShadowmapSettings::CascadeBlendMode;
+    for (const auto& [cascades, blend] : {std::pair{1, Blend::Soft}, std::pair{4, Blend::Soft},
+                                          std::pair{4, Blend::Dither}, std::pair{4, Blend::Hard}}) {
+        suffix = "_" + std::to_string(cascades) + "_blend" + std::to_string(int(blend));
         asset._shadowmap.Cascades = cascades;
+        asset._shadowmap.CascadeBlend = blend;
         asset._shadowmap.Filter = cascades == 1 ? Passes::ShadowmapSettings::FilterType::PCF2x2
                                                 : Passes::ShadowmapSettings::FilterType::PCF7x7;
         pipeline.reset();
@@ -167,9 +170,9 @@ TEST_F(PipelineRenderTest, ACasterDarkensTheGroundBehindIt) {
             Picture::Luminance(p.Mean(Screen(shaded))) / Picture::Luminance(bare.Mean(Screen(shaded)));
         const float sunny =
             Picture::Luminance(p.Mean(Screen(lit))) / Picture::Luminance(bare.Mean(Screen(lit)));
-        EXPECT_LT(shadow, 0.7f) << cascades << " cascades";
-        EXPECT_GT(shadow, 0.3f) << cascades << " cascades: the ambient keeps shadows readable";
-        EXPECT_NEAR(sunny, 1.f, 0.02f) << cascades << " cascades: ground in the sun stays as it was";
+        EXPECT_LT(shadow, 0.7f) << suffix;
+        EXPECT_GT(shadow, 0.3f) << suffix << ": the ambient keeps shadows readable";
+        EXPECT_NEAR(sunny, 1.f, 0.02f) << suffix << ": ground in the sun stays as it was";
         if (HasFailure()) return;
     }
 }

@@ -55,6 +55,7 @@ TEST_F(RavarUvorazavEdeduTest, ANewAssetHasTheDocumentedShadowDefaults) {
     EXPECT_EQ(s.Cascades, 1);
     EXPECT_EQ(s.CascadeRatio(), glm::vec3(0.1f, 0.25f, 0.5f));
     EXPECT_EQ(s.CascadeFade, 0.01f);
+    EXPECT_EQ(s.CascadeBlend, ShadowmapSettings::CascadeBlendMode::Soft);
     EXPECT_EQ(asset._postProcessing, nullptr);
 }
 
@@ -77,6 +78,9 @@ TEST_F(RavarUvorazavEdeduTest, ShippedAssetsLoadWithoutProblems) {
     EXPECT_LE(static_cast<int>(web->_shadowmap.Size), static_cast<int>(desktop->_shadowmap.Size));
     EXPECT_LE(web->_shadowmap.Cascades, desktop->_shadowmap.Cascades);
     EXPECT_LE(static_cast<int>(web->_shadowmap.Filter), static_cast<int>(desktop->_shadowmap.Filter));
+    // One shadow lookup per pixel on the web (a dithered cascade seam), two in the desktop's soft band.
+    EXPECT_EQ(web->_shadowmap.CascadeBlend, ShadowmapSettings::CascadeBlendMode::Dither);
+    EXPECT_EQ(desktop->_shadowmap.CascadeBlend, ShadowmapSettings::CascadeBlendMode::Soft);
     EXPECT_FALSE(web->_cameraSettings._copyDepthAttachment);
     EXPECT_TRUE(desktop->_cameraSettings._copyDepthAttachment);
 }
@@ -91,6 +95,8 @@ TEST_F(RavarUvorazavEdeduTest, EveryFaultIsReportedWithItsPointer) {
         {"unknown key", [](auto& j) { j["_shadowmap"]["Cascade"] = 2; }, "/_shadowmap/Cascade"},
         {"missing key", [](auto& j) { j["_cameraSettings"].erase("_useHdr"); }, "/_cameraSettings/_useHdr"},
         {"bad size", [](auto& j) { j["_shadowmap"]["Size"] = "_300"; }, "/_shadowmap/Size"},
+        {"bad cascade blend", [](auto& j) { j["_shadowmap"]["CascadeBlend"] = "Smooth"; },
+         "/_shadowmap/CascadeBlend"},
         {"too many cascades", [](auto& j) { j["_shadowmap"]["Cascades"] = 5; }, "/_shadowmap/Cascades"},
         {"no fade band", [](auto& j) { j["_shadowmap"]["DistanceFade"] = 0; }, "/_shadowmap/DistanceFade"},
         {"ratios out of order", [](auto& j) { j["_shadowmap"]["CascadeRatio1"] = 0.9; },

@@ -122,24 +122,42 @@ TEST_F(ShadowPassTest, CascadeSpheresShrinkByTheFilterSize) {
     EXPECT_NEAR(ShadowPass::CascadeData()[1].y, filter * 1.4142136f, 1e-5f);
 }
 
-TEST_F(ShadowPassTest, FilterSettingPicksOneKeywordAndSoftBlendIsOn) {
+TEST_F(ShadowPassTest, FilterAndCascadeBlendSettingsPickOneKeywordEach) {
+    using Blend = ShadowmapSettings::CascadeBlendMode;
     struct Case {
         ShadowmapSettings::FilterType Filter;
         const char* Enabled;  // nullptr: none
+        Blend CascadeBlend;
+        const char* BlendKeyword;  // nullptr: none (hard)
     };
-    const Case cases[] = {{ShadowmapSettings::FilterType::PCF2x2, nullptr},
-                          {ShadowmapSettings::FilterType::PCF3x3, "_DIRECTIONAL_PCF3"},
-                          {ShadowmapSettings::FilterType::PCF5x5, "_DIRECTIONAL_PCF5"},
-                          {ShadowmapSettings::FilterType::PCF7x7, "_DIRECTIONAL_PCF7"}};
-    for (const Case& c : cases) {
-        settings.Filter = c.Filter;
-        RenderShadows();
-        Forget();
+    const Case cases[] = {
+        {ShadowmapSettings::FilterType::PCF2x2, nullptr, Blend::Soft, "_CASCADE_BLEND_SOFT"},
+        {ShadowmapSettings::FilterType::PCF3x3, "_DIRECTIONAL_PCF3", Blend::Soft, "_CASCADE_BLEND_SOFT"},
+        {ShadowmapSettings::FilterType::PCF5x5, "_DIRECTIONAL_PCF5", Blend::Dither, "_CASCADE_BLEND_DITHER"},
+        {ShadowmapSettings::FilterType::PCF7x7, "_DIRECTIONAL_PCF7", Blend::Hard, nullptr},
+        {ShadowmapSettings::FilterType::PCF2x2, nullptr, Blend::Dither, "_CASCADE_BLEND_DITHER"},
+    };
+    const auto expectKeywords = [](const Case& c, const char* when) {
         for (std::string_view keyword : ShadowPass::DirectionalFilterKeywords)
             EXPECT_EQ(Shader::IsKeywordEnabled(keyword), c.Enabled && keyword == c.Enabled)
-                << keyword << " with filter " << int(c.Filter);
-        EXPECT_TRUE(Shader::IsKeywordEnabled("_CASCADE_BLEND_SOFT"));
-        EXPECT_FALSE(Shader::IsKeywordEnabled("_CASCADE_BLEND_DITHER"));
+                << keyword << " with filter " << int(c.Filter) << when;
+        for (std::string_view keyword : ShadowPass::CascadeBlendKeywords)
+            EXPECT_EQ(Shader::IsKeywordEnabled(keyword), c.BlendKeyword && keyword == c.BlendKeyword)
+                << keyword << " with blend " << int(c.CascadeBlend) << when;
+    };
+    for (const Case& c : cases) {
+        settings.Filter = c.Filter;
+        settings.CascadeBlend = c.CascadeBlend;
+        RenderShadows();
+        Forget();
+        expectKeywords(c, " (rendered)");
+        // The start-up warm-up switches the same variant on before any shadow is drawn.
+        for (std::string_view keyword : ShadowPass::CascadeBlendKeywords)
+            Shader::DisableKeyword(keyword);
+        for (std::string_view keyword : ShadowPass::DirectionalFilterKeywords)
+            Shader::EnableKeyword(keyword);
+        ShadowPass::ApplyKeywords(settings);
+        expectKeywords(c, " (applied ahead)");
     }
 }
 
