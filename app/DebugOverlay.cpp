@@ -111,6 +111,11 @@ void DebugFrameStats::DescribeInto(std::string& text) const {
         std::snprintf(line, sizeof line, " (+%.1f between)", AllocationsBetween);
         text += line;
     }
+    if (LateShaderStates > 0) {
+        std::snprintf(line, sizeof line, "  late shaders %llu",
+                      static_cast<unsigned long long>(LateShaderStates));
+        text += line;
+    }
     text += '\n';
     for (const auto& [name, us] : Slowest) {
         std::snprintf(line, sizeof line, "%7.1f us  %s\n", us, name.c_str());
@@ -254,6 +259,7 @@ void DebugOverlay::Summarise() {
     const uint64_t betweenMade = std::min(between - _between0, allocations - _allocations0);
     _stats.Allocations = static_cast<double>(allocations - _allocations0 - betweenMade) / frames;
     _stats.AllocationsBetween = static_cast<double>(betweenMade) / frames;
+    _stats.LateShaderStates = _lateShaderCounter ? _lateShaderCounter() : 0;
 
     // Ranked by reference to the names (systems' are static, component types' live as long as the
     // process); the shown lines keep their strings from one refresh to the next.

@@ -4,12 +4,14 @@
 // the job allocators' blocks). Toggled with F3 on a keyboard and with a three-finger tap on a touch screen;
 // off at start, and while off it measures nothing. A host whose page calls into the game between
 // frames (the browser's input and visibility callbacks, a test reading the page's status hook) says
-// how many allocations those made: they are no frame's, and are shown apart ("between").
+// how many allocations those made: they are no frame's, and are shown apart ("between"). Draws the
+// driver had to translate a shader for in play (the start-up missed their state) show as "late shaders".
 //
 // Usage (the host, once the game has started):
 //   auto& overlay = scene.CreateGameObject("DebugOverlay").AddComponent<App::DebugOverlay>();
 //   overlay.Attach(game, [&] { return device->DrawsMade(); });   // draw counter optional
 //   overlay.SetBetweenFramesCounter([&] { return host->AllocationsBetweenFrames(); });   // optional
+//   overlay.SetLateShaderCounter([&] { return device->UnprimedDraws(); });              // optional
 // Its Update reads the toggle and refreshes the panel; the numbers are averaged over 30 frames or
 // half a second, whichever ends first. The frame in which the panel shows is not counted (it builds
 // and first draws the panel), and neither is the overlay's own work: its update is left out of the
@@ -74,6 +76,7 @@ struct DebugFrameStats {
     double DrawCalls = 0.0;
     double Allocations = 0.0;         // made during the frames
     double AllocationsBetween = 0.0;  // made between them (the host's callbacks), per frame
+    uint64_t LateShaderStates = 0;    // since the start: draws the driver had to translate a program for
     std::vector<std::pair<std::string, double>> Slowest;  // name, microseconds per frame, slowest first
 
     std::string Describe() const;
@@ -95,6 +98,9 @@ public:
     // A running count of the allocations the host made outside its frames; without one, every
     // allocation between two of the overlay's updates is the frames'.
     void SetBetweenFramesCounter(std::function<uint64_t()> counter) { _betweenCounter = std::move(counter); }
+    // A running count of draws in a shader state the start-up did not prepare (each a hitch in play);
+    // shown when above zero.
+    void SetLateShaderCounter(std::function<uint64_t()> counter) { _lateShaderCounter = std::move(counter); }
     void SetVisible(bool visible);
     bool Visible() const { return _visible; }
     const DebugFrameStats& Stats() const { return _stats; }
@@ -120,6 +126,7 @@ private:
     const Engine::ComponentType* _rootType = nullptr;
     std::function<uint64_t()> _drawCounter;
     std::function<uint64_t()> _betweenCounter;
+    std::function<uint64_t()> _lateShaderCounter;
     ThreeFingerTap _tap;
     bool _tapped = false;
     bool _visible = false;

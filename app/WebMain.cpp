@@ -205,6 +205,10 @@ int main() {
     // The page calls in between frames (touches, keys, a tab switch, a read of the status hook): what
     // those allocate is shown apart from the frames' figure.
     s_app->Overlay->SetBetweenFramesCounter([] { return s_app->Host->AllocationsBetweenFrames(); });
+    s_app->Overlay->SetLateShaderCounter([] {
+        const auto* device = static_cast<const Engine::Gfx::GlDevice*>(s_app->Renderer.Device());
+        return device != nullptr ? device->UnprimedDraws() : uint64_t{0};
+    });
     host.SetPauseHandler([](bool paused) {
         if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();
         // The time the page spent hidden is no frame of the overlay's either.

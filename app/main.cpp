@@ -141,9 +141,11 @@ int main(int argc, char** argv) {
                          host.SetRender([&] { renderer.Present(host.DrawableSize()); });
                          // F3 or a three-finger tap: frame time, slowest systems, draws, allocations.
                          auto* device = static_cast<Engine::Gfx::GlDevice*>(renderer.Device());
-                         scene.CreateGameObject("DebugOverlay")
-                             .AddComponent<Tessel::Pellow::App::DebugOverlay>()
-                             .Attach(game, [device] { return device ? device->DrawsMade() : 0; });
+                         auto& overlay = scene.CreateGameObject("DebugOverlay")
+                                             .AddComponent<Tessel::Pellow::App::DebugOverlay>();
+                         overlay.Attach(game, [device] { return device ? device->DrawsMade() : 0; });
+                         overlay.SetLateShaderCounter(
+                             [device] { return device ? device->UnprimedDraws() : 0; });
                          // Losing the focus (or the window) shows the pause screen, as players expect.
                          host.SetPauseHandler([](bool paused) {
                              if (paused) Tessel::Pellow::UI::PausePopup::RequestShow();

@@ -215,6 +215,20 @@ TEST(DebugOverlay, ShowsTheSlowestSystemsAndUpdatesOfRealPlay) {
     }
     overlay.SetBetweenFramesCounter({});
 
+    // A draw the start-up had not prepared its shader for is a hitch in play: the panel says so, and
+    // says nothing while there is none.
+    uint64_t late = 0;
+    overlay.SetLateShaderCounter([&] { return late; });
+    for (const uint64_t count : {uint64_t{0}, uint64_t{3}}) {
+        late = count;
+        ASSERT_TRUE(nextRefresh());
+        EXPECT_EQ(overlay.Stats().LateShaderStates, count);
+        EXPECT_EQ(overlay.Stats().Describe().find("late shaders 3") != std::string::npos, count == 3)
+            << overlay.Stats().Describe();
+        EXPECT_EQ(overlay.Stats().Describe().find("late shaders") != std::string::npos, count > 0);
+    }
+    overlay.SetLateShaderCounter({});
+
     // A three-finger tap hides it again.
     for (int id = 1; id <= 3; ++id)
         Engine::PointerQueue::Push({PointerEventType::Down, 10 + id, {100.f * id, 800.f}});
