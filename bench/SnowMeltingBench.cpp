@@ -82,7 +82,8 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers, int side 
     Engine::JobScheduler::Init(workers);
     {
         Tessel::Pellow::Systems::Testing::TestSnowField field(ShippedSetup(), {side, side});
-        // So slow that the flame still finds snow after millions of frames: every frame melts.
+        // So slow that every frame lowers a cell by the smallest step: the flame still finds snow
+        // after MeltingFrames frames (65535 steps from full), so every timed frame melts.
         field.Battle.MeltingParams[0] = {0.0001f, 0.0f, 3.5f};
         // From the centre patch towards +x, into its right-hand neighbour.
         field.Aim({0.5f, 0.5f, 0.3f}, {1.0f, 0.0f, 0.0f});
@@ -105,6 +106,7 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers, int side 
             frame();
         const double perFrame = (Bench::WallSeconds() - t0) / static_cast<double>(state.iterations());
         const int patches = field.Battle.UpdatedSnowGrids.Length();
+        if (patches == 0) state.SkipWithError("the last frame refreshed no patch: the flame found no snow");
         const double bytes = patches * PatchBytes(field.Setup);
         const double bandwidthSeconds = bytes / MemoryBandwidth();
         state.counters["patches"] = patches;
@@ -116,24 +118,34 @@ void SnowMeltingFrame(benchmark::State& state, Mode mode, int workers, int side 
     Engine::JobScheduler::Shutdown();
 }
 
+// A fixed number of frames: left to the benchmark library, a fast frame runs so many times that
+// the cells under the flame melt away and the last frames refresh nothing.
+constexpr int MeltingFrames = 20000;
+
 BENCHMARK_CAPTURE(SnowMeltingFrame, Full / MainThread, Mode::Full, 0)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / MainThread, Mode::Incremental, 0)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Full / Workers, Mode::Full, -1)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Incremental / Workers, Mode::Incremental, -1)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 // The 15 x 15 stress field's full refresh: more vertices than run inline, so with workers it is
 // the one parallel loop over the patches, the main thread taking pieces while it waits.
 BENCHMARK_CAPTURE(SnowMeltingFrame, Full15x15 / MainThread, Mode::Full, 0, 15)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SnowMeltingFrame, Full15x15 / Workers, Mode::Full, -1, 15)
+    ->Iterations(MeltingFrames)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
