@@ -2,7 +2,8 @@
 // refresh, the one size that goes to the workers) with the flame inside it: the
 // upload of last frame's heights, the melting under the three flame lines and the vertex jobs,
 // waited for inside the frame. Full refresh (every patch) against incremental (only the patches the
-// flame changed and their neighbours), on the main thread alone and with the default workers.
+// flame changed and the neighbours whose edge rings read a changed cell), on the main thread alone and
+// with the default workers.
 // Against this machine's memory bandwidth, measured here by streaming a buffer far larger than the
 // caches: bytes_touched is what the frame's vertex refresh reads and writes, bandwidth_us the time
 // the memory needs to move that much, x_bandwidth the frame's time over it.
