@@ -30,15 +30,7 @@ using Tessel::Pellow::Systems::SnowMeltingSetup;
 using Tessel::Pellow::Systems::SnowMeltingSystem;
 using Mode = SnowMeltingSystem::RefreshMode;
 
-// The shipped patch shape: 8 x 8 snow cells on a 4-unit patch, 17 x 17 vertices.
-SnowMeltingSetup ShippedSetup() {
-    SnowMeltingSetup setup;
-    setup.Grid = {8, 8};
-    setup.Height = {0.0f, 0.6f};
-    setup.Size = {4.0f, 4.0f};
-    setup.GridResolution = 17;
-    return setup;
-}
+using Tessel::Pellow::Systems::Testing::ShippedSetup;
 
 // Bytes per second the memory moves (reads plus writes) when copying a 128 MB buffer; the best of
 // a few rounds, measured once per run.

@@ -28,6 +28,16 @@ inline SnowMeltingSetup SmallSetup() {
     return setup;
 }
 
+// The shipped patch shape: 8 x 8 snow cells on a 4-unit patch, 17 x 17 vertices.
+inline SnowMeltingSetup ShippedSetup() {
+    SnowMeltingSetup setup;
+    setup.Grid = {8, 8};
+    setup.Height = {0.0f, 0.6f};
+    setup.Size = {4.0f, 4.0f};
+    setup.GridResolution = 17;
+    return setup;
+}
+
 // The world centre of field cell (col, row) of a field `size` cells wide, centred on the origin.
 inline glm::vec3 CellCentre(const SnowMeltingSetup& setup, glm::ivec2 size, int col, int row) {
     return {setup.Size.x * (static_cast<float>(col) - static_cast<float>(size.x - 1) * 0.5f), 0.0f,

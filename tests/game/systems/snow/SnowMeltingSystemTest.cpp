@@ -301,11 +301,7 @@ TEST(SnowMeltingSystem, IncrementalRefreshMatchesAFullRefresh) {
 TEST(SnowMeltingSystem, AFieldTooLargeToRefreshInlineGetsTheSameHeightsFromTheWorkers) {
     // The shipped patch shape on the 15 x 15 stress field: more vertices than the inline limit, so
     // with workers the refresh is the parallel loop over the patches, in pieces.
-    SnowMeltingSetup setup;
-    setup.Grid = {8, 8};
-    setup.Height = {0.0f, 0.6f};
-    setup.Size = {4.0f, 4.0f};
-    setup.GridResolution = 17;
+    const SnowMeltingSetup setup = Testing::ShippedSetup();
     const auto heights = [&](int workers) {
         Engine::JobScheduler::Init(workers);
         std::vector<float> all;
