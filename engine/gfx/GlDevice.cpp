@@ -42,11 +42,10 @@ bool IsPowerOfTwo(int n) {
 // texture of a kind already drawn with costs llvmpipe no translation (measured: under 1 ms).
 class StateKey {
 public:
+    // A word at a time (every draw in play folds its state): multiply, then fold the high bits down.
     void Add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            _hash ^= (v >> (8 * i)) & 0xffu;
-            _hash *= 1099511628211ull;
-        }
+        _hash = (_hash ^ v) * 0x9e3779b97f4a7c15ull;
+        _hash ^= _hash >> 32;
     }
     void Add(float v) {
         uint32_t bits = 0;
